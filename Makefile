@@ -1,0 +1,52 @@
+# The README's commands.  `make test` and `make demo` install what is
+# missing first, so a fresh Debian machine needs nothing else.
+
+BUILD_TEST ?= build/test
+BUILD_RELEASE ?= build/release
+JOBS ?= 2
+
+# Everything the build, the tests and the demo use.
+PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev \
+            libfreeimage-dev libpolyclipping-dev libfontconfig-dev fontconfig \
+            fonts-dejavu-core fonts-liberation libcairo2-dev libeigen3-dev
+# Peers that the benchmarks time side by side.
+BENCH_PACKAGES := libopencv-dev libfftw3-dev
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+define install_missing
+	@missing=$$(for p in $(1); do \
+	    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
+	  done); \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:" $$missing; \
+	  $(SUDO) apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	fi
+endef
+
+.PHONY: deps bench-deps test demo bench clean
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+bench-deps: deps
+	$(call install_missing,$(BENCH_PACKAGES))
+
+test: deps
+	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_TESTS=ON
+	cmake --build $(BUILD_TEST) -j$(JOBS)
+	cd $(BUILD_TEST) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS)
+
+demo: deps
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF
+	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxframe
+	$(BUILD_RELEASE)/bin/qxframe
+
+bench: bench-deps
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_BENCH=ON
+	cmake --build $(BUILD_RELEASE) -j$(JOBS)
+	@for b in $(BUILD_RELEASE)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,13 @@
+/*
+ * qx.h - the whole qx SDK in one include.
+ */
+#ifndef QX_QX_H
+#define QX_QX_H
+
+#include "qxtypes.h"
+#include "heapo.h"
+#include "envo.h"
+#include "tablo.h"
+#include "pixo.h"
+
+#endif /* QX_QX_H */

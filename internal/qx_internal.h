@@ -1,0 +1,54 @@
+// qx_internal.h - helpers shared by the libraries' sources; never installed.
+#ifndef QX_INTERNAL_H
+#define QX_INTERNAL_H
+
+#include <qx/envo.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace qx {
+
+// A stated precondition.  Diagnostic builds stop on a breach; every build
+// still takes the safe path written after the check.
+#if defined(QX_DIAGNOSTIC)
+#define QX_PRECONDITION(cond)                                                        \
+    do {                                                                             \
+        if (!(cond)) {                                                               \
+            std::fprintf(stderr, "qx precondition failed: %s (%s:%d)\n", #cond,      \
+                         __FILE__, __LINE__);                                        \
+            std::abort();                                                            \
+        }                                                                            \
+    } while (0)
+#else
+#define QX_PRECONDITION(cond) ((void)0)
+#endif
+
+// Sets the calling thread's last error and hands back a failure value, so a
+// failing path reads `return qx::fail(QX_ERR_BAD_SIZE, nullptr);`.
+template <typename T> inline T fail(int32_t code, T result) noexcept
+{
+    qxeSetLastError(code);
+    return result;
+}
+
+inline void clearError() noexcept
+{
+    qxeSetLastError(QX_ERR_NONE);
+}
+
+// a * b in 64 bits; false when it does not fit or an operand is negative.
+inline bool mulSize(int64_t a, int64_t b, int64_t *out) noexcept
+{
+    if (a < 0 || b < 0)
+        return false;
+    return !__builtin_mul_overflow(a, b, out);
+}
+
+constexpr int64_t kMaxRowBytes = std::numeric_limits<int32_t>::max() - 1;
+
+} // namespace qx
+
+#endif // QX_INTERNAL_H

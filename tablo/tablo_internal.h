@@ -1,0 +1,49 @@
+// tablo_internal.h - shape arithmetic shared by the matrix sources.
+#ifndef QX_TABLO_INTERNAL_H
+#define QX_TABLO_INTERNAL_H
+
+#include <qx/tablo.h>
+
+#include "qx_internal.h"
+
+namespace qx {
+
+// Width in bytes of one channel, by depth code.
+inline int32_t depthWidth(int32_t depth) noexcept
+{
+    static constexpr int32_t widths[8] = {1, 1, 2, 2, 4, 4, 8, 4};
+    return widths[depth & 7];
+}
+
+inline int32_t elemSize(int32_t dataType) noexcept
+{
+    return QX_TYPE_CHANNELS(dataType) * depthWidth(QX_TYPE_DEPTH(dataType));
+}
+
+// Row length of width elements rounded up to 4 bytes, computed in 64 bits;
+// 0 or less means "no usable row" (bad width), above kMaxRowBytes "too big".
+inline int64_t paddedRow(int32_t dataType, int32_t width) noexcept
+{
+    int64_t bytes = static_cast<int64_t>(width) * elemSize(dataType);
+    return (bytes + 3) & ~int64_t{3};
+}
+
+// Bytes of a block that both the record and its pixels vouch for: a view
+// made over outside rows may have a pitch below the padded one while its
+// recorded size still counts padded rows.
+inline int64_t blockBytes(const QxMatrix *m) noexcept
+{
+    int64_t rows = static_cast<int64_t>(m->height) * m->pitch;
+    if (m->height < 0 || m->pitch < 0)
+        return 0;
+    return m->size < rows ? m->size : rows;
+}
+
+inline int64_t rowBytes(const QxMatrix *m) noexcept
+{
+    return static_cast<int64_t>(m->width) * elemSize(m->dataType);
+}
+
+} // namespace qx
+
+#endif // QX_TABLO_INTERNAL_H
