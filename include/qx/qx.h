@@ -9,5 +9,6 @@
 #include "envo.h"
 #include "tablo.h"
 #include "pixo.h"
+#include "tally.h"
 
 #endif /* QX_QX_H */
