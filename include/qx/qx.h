@@ -9,6 +9,7 @@
 #include "envo.h"
 #include "tablo.h"
 #include "pixo.h"
+#include "colx.h"
 #include "tally.h"
 
 #endif /* QX_QX_H */
