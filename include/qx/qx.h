@@ -11,5 +11,6 @@
 #include "pixo.h"
 #include "colx.h"
 #include "tally.h"
+#include "porta.h"
 
 #endif /* QX_QX_H */

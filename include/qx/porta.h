@@ -1,0 +1,245 @@
+/*
+ * porta.h - image files: load and save through FreeImage, encoded memory
+ * buffers, raw device-independent bitmaps, image pages and multi-page
+ * documents.
+ *
+ * Contents:
+ *   whole images   qxLoadImage, qxLoadImageEx, qxLoadImageInMemory,
+ *                  qxLoadImageInMemoryEx, qxSaveImage, qxExportImageToMemory
+ *   raw bitmaps    qxLoadBitmapInMemory, qxLoadBitmapInMemoryEx
+ *   pages          qxOpenImagePage, qxOpenImagePageInMemory, qxCloseImagePage,
+ *                  qxLoadFromImagePage(Ex), qxExportToImagePage(Ex),
+ *                  qxQuantizeImagePageColor(Ex), qxGetImagePage* (raw
+ *                  properties), qxReadImagePageProperty*, qxWriteImagePagePropertyInt
+ *   multi-page     qxOpenMultiImagePage, qxOpenMultiImagePageInMemory,
+ *                  qxCloseMultiImagePage, qxGetMultiImagePageCount,
+ *                  qxLockMultiImagePage, qxUnlockMultiImagePage, qxAppendImagePage
+ *
+ * Formats.  File functions take a format name, looked up ignoring case:
+ *   bmp 0, ico 1, jpg/jpeg 2, jng 3, koa 4, lbm/iff 5, mng 6, pbm 7, pcd 9,
+ *   pcx 10, pgm 11, png 13, ppm 14, ras 16, targa/tga 17, tiff/tif 18,
+ *   wbmp 19, psd 20, cut 21, xbm 22, xpm 23, dds 24, gif 25, hdr 26,
+ *   faxg3 27, sgi 28, exr 29, j2k 30, jp2 31, pfm 32, pict 33, raw 34.
+ * The numbers are FreeImage's format codes, which the memory functions take
+ * directly (-1 asks for detection).  A null name lets the loaders detect the
+ * format from the file's bytes, then from its extension; qxSaveImage takes
+ * the text after the file name's last '.'.  Load and save flags are
+ * FreeImage's, handed over unchanged.
+ *
+ * Loading gives QIT_GRAY for bitmaps of 1 to 8 bits (QIT_BIN, pixels 0 and
+ * 1, when the bitmap had 1 bit or holds only the values 0 and 255), QIT_RGB
+ * for 24 bits, QIT_RGBA for 32 bits and QIT_RGB, through FreeImage's 24-bit
+ * conversion, for every other depth.  Rows come out top-down whatever the
+ * file's order; colour bytes blue first.  Saving accepts the four ordinary
+ * types: QIT_BIN as 0 and 255, QIT_GRAY as 8-bit gray, QIT_RGB as 24-bit,
+ * QIT_RGBA as 32-bit.  GIF output of colour images is reduced to 256
+ * colours; fully transparent RGBA pixels become the transparent index.
+ *
+ * Errors.  Every function clears the calling thread's last error on entry
+ * (the plain page getters leave it alone) and fails with a null or 0 result:
+ *   QX_ERR_BAD_TYPE      unknown format name, nothing detected, format not
+ *                        readable, bitmap of a kind that has no image type
+ *   QX_ERR_LOAD_FAILED   the decoder gave no bitmap (missing file,
+ *                        directory, truncated or damaged data), or a bitmap
+ *                        without pixels (header-only load flag)
+ *   QX_ERR_BAD_ARGUMENT  null image or file, no bytes (null or a count
+ *                        below 1), an image without pixels, a destination
+ *                        view that cannot take the new layout
+ *   QX_ERR_NO_MEMORY     image type that cannot be saved, allocation
+ *                        failed, export buffer too small
+ *   QX_ERR_ENCODE_FAILED encoding into memory failed
+ *   QX_ERR_FAILED        writing the file failed (the file is not opened
+ *                        when the format cannot be written at that depth)
+ * The raw bitmap loaders report a layout they do not take, or a byte count
+ * that does not match the header, by their result alone.
+ *
+ * Ownership.  Images returned belong to the caller (qxDestroyImage).  A
+ * page from qxOpenImagePage, qxOpenImagePageInMemory or qxExportToImagePage
+ * is closed with qxCloseImagePage; a page from qxLockMultiImagePage is given
+ * back with qxUnlockMultiImagePage, never closed.  Close a multi-page
+ * document after every locked page is given back.
+ *
+ * Threads.  No state of its own: any thread may call any function; one
+ * image, page or document must not be used by two threads at once.  The
+ * library keeps the codec libraries quiet: on load it routes libtiff's
+ * warning and error messages to nothing (a host that wants them sets its
+ * own handlers afterwards), and it never writes to stdout or stderr.
+ *
+ * This header compiles as C99 and as C++; it does not need FreeImage.h, but
+ * its FreeImage types are the same structures when both are included.
+ */
+#ifndef QX_PORTA_H
+#define QX_PORTA_H
+
+#include "qxtypes.h"
+
+/* FreeImage's bitmap handles and the Windows bitmap records it uses. */
+struct FIBITMAP;
+struct FIMULTIBITMAP;
+struct tagRGBQUAD;
+struct tagBITMAPINFOHEADER;
+struct tagBITMAPINFO;
+
+/* One image kept in FreeImage's own form. */
+typedef struct QxImagePage {
+    int32_t bGroup;             /* 1: locked out of a multi-page document */
+    int32_t bInMemory;          /* 1: opened from encoded bytes in memory */
+    struct FIBITMAP *pFiBitmap; /* owned unless bGroup is 1 */
+} QxImagePage;
+
+/* An open multi-page document (TIFF, GIF, ICO). */
+typedef struct QxMultiImagePage {
+    struct FIMULTIBITMAP *pFiMultiBitmap; /* owned */
+} QxMultiImagePage;
+
+QX_BEGIN_DECLS
+
+/* ---- whole images --------------------------------------------------------- */
+
+/* New image from a file, or null. */
+QX_API QxImage *qxLoadImage(const char *fileName, const char *format, int32_t flags) QX_NOEXCEPT;
+/* Reads the file into image, which takes the loaded type and size: an
+ * owning image is retyped and resized, a view only when it already has the
+ * loaded type and size (then its pixels are overwritten).  A destination of
+ * a special type is refused with QX_ERR_BAD_TYPE.  1 or 0.  Unlike
+ * qxLoadImage, bitmaps of 16-bit-per-channel colour are taken through
+ * FreeImage's 24-bit conversion. */
+QX_API int32_t qxLoadImageEx(QxImage *image, const char *fileName, const char *format,
+                             int32_t flags) QX_NOEXCEPT;
+/* New image decoded from count bytes at data (format -1: detect).  Never
+ * reads outside the count bytes given. */
+QX_API QxImage *qxLoadImageInMemory(const void *data, int32_t count, int32_t format,
+                                    int32_t flags) QX_NOEXCEPT;
+QX_API int32_t qxLoadImageInMemoryEx(QxImage *image, const void *data, int32_t count,
+                                     int32_t format, int32_t flags) QX_NOEXCEPT;
+/* Writes image to fileName; format null: by the file name's extension.
+ * 1 or 0. */
+QX_API int32_t qxSaveImage(const QxImage *image, const char *fileName, const char *format,
+                           int32_t flags) QX_NOEXCEPT;
+/* Encodes image into buffer; the number of bytes written, or 0 (format -1
+ * answers 0 without an error code; a buffer smaller than the encoded bytes
+ * QX_ERR_NO_MEMORY, nothing written). */
+QX_API int32_t qxExportImageToMemory(const QxImage *image, int32_t format, void *buffer,
+                                     uint32_t bufferSize, int32_t flags) QX_NOEXCEPT;
+
+/* ---- raw device-independent bitmaps ------------------------------------------
+ * info points at the 40-byte bitmap info header, followed for bit counts of
+ * 8 or less by its palette (4 bytes a colour, biClrUsed colours, or 2 to the
+ * bit count when 0; never more than 2 to the bit count are read).  Rows are
+ * ((bits x width + 31) / 32) x 4 bytes and count must be exactly that times
+ * the height.  Taken:
+ *   8 bits, gray palette (every entry blue = green = red): QIT_GRAY, bytes
+ *       and row order as given;
+ *   16 bits with compression 'YUY2' (0x32595559): QIT_RGB, rows in the
+ *       given order, each 4 bytes Y0 U Y1 V making two pixels;
+ *   24 bits: QIT_RGB, rows in the given order;
+ *   32 bits: QIT_RGBA, rows reversed (bottom-up data comes out top-down).
+ * Width and height must be at least 1.  No bitmap library is involved. */
+QX_API QxImage *qxLoadBitmapInMemory(const struct tagBITMAPINFO *info, const void *pixels,
+                                     int32_t count) QX_NOEXCEPT;
+/* Into image: its type is cast (qxiCast) and its size set as needed; a view
+ * is filled only when it already has the type and size.  1 or 0. */
+QX_API int32_t qxLoadBitmapInMemoryEx(QxImage *image, const struct tagBITMAPINFO *info,
+                                      const void *pixels, int32_t count) QX_NOEXCEPT;
+
+/* ---- image pages ---------------------------------------------------------- */
+
+/* New page from a file.  With a format name the load flags are used; without
+ * one the format is detected and the flags are ignored (0).  Null on
+ * failure, without an error code. */
+QX_API QxImagePage *qxOpenImagePage(const char *fileName, const char *format,
+                                    int32_t flags) QX_NOEXCEPT;
+/* As qxOpenImagePage from count bytes (format -1: detect, flags then 0). */
+QX_API QxImagePage *qxOpenImagePageInMemory(const void *data, int32_t count, int32_t format,
+                                            int32_t flags) QX_NOEXCEPT;
+/* Unloads the bitmap and frees the page.  A locked page (bGroup 1) is left
+ * alone: it goes back with qxUnlockMultiImagePage. */
+QX_API void qxCloseImagePage(QxImagePage *page) QX_NOEXCEPT;
+/* New image converted from the page, as qxLoadImage converts. */
+QX_API QxImage *qxLoadFromImagePage(const QxImagePage *page) QX_NOEXCEPT;
+/* Into image, as qxLoadImageEx converts.  1 or 0. */
+QX_API int32_t qxLoadFromImagePageEx(const QxImagePage *page, QxImage *image) QX_NOEXCEPT;
+/* New page holding a bitmap made from the image as for saving. */
+QX_API QxImagePage *qxExportToImagePage(const QxImage *image) QX_NOEXCEPT;
+/* Copies image into the page's bitmap, which must have the image's width,
+ * height and pitch and the matching depth (8 for QIT_BIN and QIT_GRAY, 24
+ * for QIT_RGB, 32 for QIT_RGBA).  QIT_BIN is written as 0 and 255.  1 or 0
+ * (another image type: QX_ERR_BAD_TYPE). */
+QX_API int32_t qxExportToImagePageEx(const QxImage *image, QxImagePage *page) QX_NOEXCEPT;
+/* qxQuantizeImagePageColorEx with the key colour white. */
+QX_API intptr_t qxQuantizeImagePageColor(QxImagePage *page, int32_t quantizer) QX_NOEXCEPT;
+/* Reduces the page's bitmap to 8 bits a pixel: quantizer 0 (Wu) or 1
+ * (NeuQuant) quantize colours, any other value takes FreeImage's plain 8-bit
+ * conversion.  Fully transparent pixels of a 32-bit bitmap are first painted
+ * keyColor (red in the lowest byte, then green, then blue) and come out as
+ * transparent palette entries.  Answers 8 when the bitmap already had 8 bits
+ * (unchanged), the page's address when it was reduced, 0 for a null or
+ * locked page or when FreeImage could not reduce it (page unchanged). */
+QX_API intptr_t qxQuantizeImagePageColorEx(QxImagePage *page, int32_t quantizer,
+                                           uint32_t keyColor) QX_NOEXCEPT;
+
+/* FreeImage's answers for the page's bitmap (0 or null for a null page).
+ * Pointers stay owned by the page and live as long as its bitmap. */
+QX_API uint8_t *qxGetImagePageBits(const QxImagePage *page) QX_NOEXCEPT;
+QX_API uint32_t qxGetImagePageBPP(const QxImagePage *page) QX_NOEXCEPT;
+QX_API uint32_t qxGetImagePageWidth(const QxImagePage *page) QX_NOEXCEPT;
+QX_API uint32_t qxGetImagePageHeight(const QxImagePage *page) QX_NOEXCEPT;
+QX_API uint32_t qxGetImagePageLine(const QxImagePage *page) QX_NOEXCEPT;
+QX_API uint32_t qxGetImagePagePitch(const QxImagePage *page) QX_NOEXCEPT;
+QX_API uint32_t qxGetImagePageSize(const QxImagePage *page) QX_NOEXCEPT;
+QX_API struct tagRGBQUAD *qxGetImagePagePalette(const QxImagePage *page) QX_NOEXCEPT;
+QX_API uint32_t qxGetImagePageColorsUsed(const QxImagePage *page) QX_NOEXCEPT;
+QX_API struct tagBITMAPINFOHEADER *qxGetImagePageInfoHeader(const QxImagePage *page) QX_NOEXCEPT;
+QX_API struct tagBITMAPINFO *qxGetImagePageInfo(const QxImagePage *page) QX_NOEXCEPT;
+
+/* Metadata tags (model: FreeImage's FIMD_* codes).  Each reader answers 1
+ * when the tag exists with a type it takes, and writes the value where the
+ * pointer is not null:
+ *   Int     unsigned and signed byte, 16-bit and signed 32-bit tags
+ *   Uint    unsigned 32-bit and IFD-offset tags
+ *   Double  single-precision float tags
+ *   String  ASCII tags, cut to length - 1 characters and NUL-terminated
+ *           (nothing copied for a null buffer or a length below 1). */
+QX_API int32_t qxReadImagePagePropertyInt(const QxImagePage *page, int32_t model, const char *key,
+                                          int32_t *value) QX_NOEXCEPT;
+QX_API int32_t qxReadImagePagePropertyUint(const QxImagePage *page, int32_t model,
+                                           const char *key, uint32_t *value) QX_NOEXCEPT;
+QX_API int32_t qxReadImagePagePropertyDouble(const QxImagePage *page, int32_t model,
+                                             const char *key, double *value) QX_NOEXCEPT;
+QX_API int32_t qxReadImagePagePropertyString(const QxImagePage *page, int32_t model,
+                                             const char *key, char *buffer,
+                                             int32_t length) QX_NOEXCEPT;
+/* Sets a tag of type 1 (unsigned byte: the value's lowest byte) or 4
+ * (unsigned 32-bit).  FreeImage's answer, 0 on failure or another type. */
+QX_API int32_t qxWriteImagePagePropertyInt(QxImagePage *page, int32_t model, int32_t type,
+                                           const char *key, int32_t value) QX_NOEXCEPT;
+
+/* ---- multi-page documents ------------------------------------------------
+ * openFlags: bit 0 read-only, bit 1 create a new document (read-only is
+ * then dropped), bit 2 keep the page cache in memory.  The format comes
+ * from its name, else from the file name's extension.  An existing GIF
+ * opened with load flags 0 is read with 2 (frames composited as 32-bit). */
+QX_API QxMultiImagePage *qxOpenMultiImagePage(const char *fileName, const char *format,
+                                              uint32_t openFlags, int32_t loadFlags) QX_NOEXCEPT;
+/* Not offered: always null. */
+QX_API QxMultiImagePage *qxOpenMultiImagePageInMemory(const void *data, int32_t count,
+                                                      int32_t format, int32_t flags) QX_NOEXCEPT;
+/* Closes the document (writing the changes of a writable one) and frees
+ * the record.  1 when FreeImage closed it cleanly, else 0. */
+QX_API int32_t qxCloseMultiImagePage(QxMultiImagePage *multi) QX_NOEXCEPT;
+QX_API int32_t qxGetMultiImagePageCount(const QxMultiImagePage *multi) QX_NOEXCEPT;
+/* New page (bGroup 1) holding page index of the document, or null. */
+QX_API QxImagePage *qxLockMultiImagePage(QxMultiImagePage *multi, int32_t index) QX_NOEXCEPT;
+/* Gives a locked page back (changed non-zero: its bitmap replaces the
+ * document's page) and frees the page record.  A page not locked out of
+ * this document is left alone. */
+QX_API void qxUnlockMultiImagePage(QxMultiImagePage *multi, QxImagePage *page,
+                                   int32_t changed) QX_NOEXCEPT;
+/* Appends a copy of the page's bitmap.  1 when the document grew by one
+ * page; 0 for null arguments, a read-only document or one with locked
+ * pages. */
+QX_API int32_t qxAppendImagePage(QxMultiImagePage *multi, const QxImagePage *page) QX_NOEXCEPT;
+
+QX_END_DECLS
+
+#endif /* QX_PORTA_H */

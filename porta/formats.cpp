@@ -1,0 +1,67 @@
+// formats.cpp - the format table, format detection for files and the
+// read-only memory streams the loaders decode from.
+#include "porta_internal.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace qx {
+
+namespace {
+
+struct FormatName {
+    const char *name;
+    int32_t code;
+};
+
+// Looked up in this order; a name listed twice keeps its first code.
+constexpr FormatName kFormats[] = {
+    {"bmp", 0},    {"ico", 1},   {"jpg", 2},   {"jpeg", 2},  {"jng", 3},   {"koa", 4},
+    {"lbm", 5},    {"iff", 5},   {"mng", 6},   {"pbm", 7},   {"pbm", 8},   {"pcd", 9},
+    {"pcx", 10},   {"pgm", 11},  {"pgm", 12},  {"png", 13},  {"ppm", 14},  {"ppm", 15},
+    {"ras", 16},   {"targa", 17}, {"tga", 17}, {"tiff", 18}, {"tif", 18},  {"wbmp", 19},
+    {"psd", 20},   {"cut", 21},  {"xbm", 22},  {"xpm", 23},  {"dds", 24},  {"gif", 25},
+    {"hdr", 26},   {"faxg3", 27}, {"sgi", 28}, {"exr", 29},  {"j2k", 30},  {"jp2", 31},
+    {"pfm", 32},   {"pict", 33}, {"raw", 34},
+};
+
+} // namespace
+
+int32_t formatFromName(const char *name) noexcept
+{
+    if (!name)
+        return -1;
+    for (const FormatName &f : kFormats)
+        if (strcasecmp(name, f.name) == 0)
+            return f.code;
+    return -1;
+}
+
+int32_t formatFromExtension(const char *fileName) noexcept
+{
+    const char *dot = fileName ? std::strrchr(fileName, '.') : nullptr;
+    return dot ? formatFromName(dot + 1) : -1;
+}
+
+int32_t formatForReading(const char *fileName, const char *name) noexcept
+{
+    if (name)
+        return formatFromName(name);
+    int32_t format = FreeImage_GetFileType(fileName, 0);
+    if (format == FIF_UNKNOWN)
+        format = FreeImage_GetFIFFromFilename(fileName);
+    return format;
+}
+
+MemoryStream openBytes(const void *data, int32_t count)
+{
+    // FreeImage_OpenMemory(null, 0) would open an empty writable stream and
+    // a negative count would become a huge length: refuse both here.
+    if (!data || count < 1)
+        return MemoryStream();
+    // The stream only reads: FreeImage copies on write, never into data.
+    return MemoryStream(FreeImage_OpenMemory(static_cast<BYTE *>(const_cast<void *>(data)),
+                                             static_cast<DWORD>(count)));
+}
+
+} // namespace qx

@@ -1,0 +1,138 @@
+// porta_internal.h - what the image file sources share: owning handles for
+// FreeImage objects, the format table, the conversions between bitmaps and
+// images, palette reduction and the guard at the API boundary.
+#ifndef QX_PORTA_INTERNAL_H
+#define QX_PORTA_INTERNAL_H
+
+#include <qx/heapo.h>
+#include <qx/pixo.h>
+#include <qx/porta.h>
+
+#include <FreeImage.h>
+
+#include <memory>
+
+#include "qx_internal.h"
+
+namespace qx {
+
+// ---- owning handles ---------------------------------------------------------
+
+struct BitmapUnloader {
+    void operator()(FIBITMAP *bitmap) const noexcept { FreeImage_Unload(bitmap); }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
+
+struct MemoryCloser {
+    void operator()(FIMEMORY *memory) const noexcept { FreeImage_CloseMemory(memory); }
+};
+using MemoryStream = std::unique_ptr<FIMEMORY, MemoryCloser>;
+
+struct ImageDestroyer {
+    void operator()(QxImage *image) const noexcept { qxDestroyImage(image); }
+};
+using ImageHolder = std::unique_ptr<QxImage, ImageDestroyer>;
+
+// Runs an exported function's body; an exception that escapes FreeImage
+// (it allocates with new) becomes QX_ERR_NO_MEMORY and the failure value,
+// so none crosses the API.  Owning handles have released their objects by
+// then.
+template <typename T, typename Body> T guarded(T failure, Body &&body) noexcept
+{
+    try {
+        return body();
+    } catch (...) {
+        return fail(QX_ERR_NO_MEMORY, failure);
+    }
+}
+
+// ---- formats ----------------------------------------------------------------
+
+// Code of a format name by the format table, ignoring case; -1 when the
+// name is null or not listed.
+int32_t formatFromName(const char *name) noexcept;
+// Code of the text after the last '.' of a file name; -1 without a dot.
+int32_t formatFromExtension(const char *fileName) noexcept;
+// The format a file is read with: the name's code when a name is given,
+// else what FreeImage detects from the bytes, else from the file name.
+int32_t formatForReading(const char *fileName, const char *name) noexcept;
+// A code FreeImage has a plugin for; only these are turned into its enum.
+inline bool knownFormat(int32_t format) noexcept
+{
+    return format >= 0 && format < FreeImage_GetFIFCount();
+}
+inline FREE_IMAGE_FORMAT fif(int32_t format) noexcept
+{
+    return static_cast<FREE_IMAGE_FORMAT>(format);
+}
+inline bool readable(int32_t format) noexcept
+{
+    return knownFormat(format) && FreeImage_FIFSupportsReading(fif(format));
+}
+
+// A decoded bitmap together with the stream it came from; the bitmap is
+// unloaded before the stream is closed.
+struct Decoded {
+    MemoryStream stream;
+    Bitmap bitmap;
+};
+// Decodes count bytes (format -1: detect).  An empty bitmap with the last
+// error set on failure.
+Decoded decodeBytes(const void *data, int32_t count, int32_t format, int32_t flags);
+// Loads a file by the format rules; null with the last error set.
+Bitmap loadFile(const char *fileName, const char *formatName, int32_t flags);
+
+// A read-only stream over count bytes; null for no bytes (null data or a
+// count below 1) or when FreeImage cannot open it.
+MemoryStream openBytes(const void *data, int32_t count);
+
+// ---- bitmap to image ----------------------------------------------------------
+
+// The new image for a bitmap; null with the last error set.  standardOnly
+// refuses bitmaps that are not FreeImage's standard bitmap type.
+QxImage *imageFromBitmap(FIBITMAP *bitmap, bool standardOnly);
+// Converts the bitmap into an existing image, which takes the bitmap's type
+// and size.  false with the last error set.
+bool loadBitmapInto(FIBITMAP *bitmap, QxImage *image);
+
+// Makes image an ordinary image of the given type and size with pixels: a
+// matching image is kept as it is (a view included), an owning one is
+// retyped and resized, a view that does not match and a special type are
+// refused.  false with the last error set.
+bool reshapeImage(QxImage *image, int32_t type, int32_t width, int32_t height);
+
+// Bytes per pixel of an ordinary image with readable pixels and a
+// consistent layout; 0 otherwise.
+int32_t readablePixelBytes(const QxImage *image) noexcept;
+
+// ---- image to bitmap ----------------------------------------------------------
+
+// Bitmap of the image's pixels by the saving mapping (QIT_BIN and QIT_GRAY 8
+// bits, QIT_RGB 24, QIT_RGBA 32); null with the last error set.
+Bitmap bitmapFromImage(const QxImage *image);
+// Copies the image's rows bottom-up into a bitmap of the same size and
+// matching depth; QIT_BIN becomes 0 and 255.
+void copyImageToBitmap(const QxImage *image, FIBITMAP *bitmap);
+
+// Palette (8-bit) version of a bitmap with quantizer q; the transparent
+// pixels of a 32-bit bitmap are keyed with keyColor (red in the lowest
+// byte) and marked transparent.  Null when FreeImage cannot make it.
+Bitmap reduceToPalette(FIBITMAP *bitmap, int32_t q, uint32_t keyColor);
+constexpr uint32_t kWhiteKey = 0xFFFFFFFFu;
+
+// ---- pages --------------------------------------------------------------------
+
+// A page record as the library allocates it: the public record first, then
+// the document a locked page came from.
+struct PageRecord {
+    QxImagePage page;
+    const QxMultiImagePage *owner;
+};
+
+QxImagePage *newPage(FIBITMAP *bitmap, int32_t inMemory, const QxMultiImagePage *owner) noexcept;
+void freePage(QxImagePage *page) noexcept;
+const QxMultiImagePage *pageOwner(const QxImagePage *page) noexcept;
+
+} // namespace qx
+
+#endif // QX_PORTA_INTERNAL_H

@@ -1,0 +1,94 @@
+// save.cpp - images written to files and encoded into memory.
+#include "porta_internal.h"
+
+#include <cstring>
+#include <limits>
+
+using namespace qx;
+
+namespace {
+
+// GIF holds 8-bit palette images only: other bitmaps are quantized (Wu,
+// fully transparent pixels keyed white).  false with QX_ERR_NO_MEMORY.
+bool fitForFormat(int32_t format, Bitmap *bitmap)
+{
+    if (format != FIF_GIF || FreeImage_GetBPP(bitmap->get()) == 8)
+        return true;
+    Bitmap reduced = reduceToPalette(bitmap->get(), FIQ_WUQUANT, kWhiteKey);
+    if (!reduced)
+        return fail(QX_ERR_NO_MEMORY, false);
+    *bitmap = std::move(reduced);
+    return true;
+}
+
+int32_t saveImage(const QxImage *image, const char *fileName, const char *formatName,
+                  int32_t flags)
+{
+    if (!image || !fileName)
+        return fail(QX_ERR_BAD_ARGUMENT, 0);
+    int32_t format = formatName ? formatFromName(formatName) : formatFromExtension(fileName);
+    if (format < 0)
+        return fail(QX_ERR_BAD_TYPE, 0);
+    Bitmap bitmap = bitmapFromImage(image);
+    if (!bitmap || !fitForFormat(format, &bitmap))
+        return 0;
+    // A format that cannot take this depth would fail only after FreeImage
+    // had opened (and emptied) the file: leave an existing file alone.
+    if (!FreeImage_FIFSupportsWriting(fif(format)) ||
+        !FreeImage_FIFSupportsExportBPP(fif(format), static_cast<int>(FreeImage_GetBPP(bitmap.get()))))
+        return fail(QX_ERR_FAILED, 0);
+    if (!FreeImage_Save(fif(format), bitmap.get(), fileName, flags))
+        return fail(QX_ERR_FAILED, 0);
+    return 1;
+}
+
+int32_t exportImage(const QxImage *image, int32_t format, void *buffer, uint32_t bufferSize,
+                    int32_t flags)
+{
+    if (format == -1)
+        return 0;
+    if (!image)
+        return fail(QX_ERR_BAD_ARGUMENT, 0);
+    Bitmap bitmap = bitmapFromImage(image);
+    if (!bitmap)
+        return 0;
+    MemoryStream stream(FreeImage_OpenMemory(nullptr, 0));
+    if (!stream)
+        return fail(QX_ERR_NO_MEMORY, 0);
+    if (!fitForFormat(format, &bitmap))
+        return 0;
+    if (!knownFormat(format) || !FreeImage_SaveToMemory(fif(format), bitmap.get(), stream.get(), flags))
+        return fail(QX_ERR_ENCODE_FAILED, 0);
+    BYTE *bytes = nullptr;
+    DWORD count = 0;
+    if (!FreeImage_AcquireMemory(stream.get(), &bytes, &count) || bufferSize < count)
+        return fail(QX_ERR_NO_MEMORY, 0);
+    if (count == 0)
+        return fail(QX_ERR_ENCODE_FAILED, 0);
+    if (count > static_cast<DWORD>(std::numeric_limits<int32_t>::max()))
+        return fail(QX_ERR_BAD_SIZE, 0); // the count would not fit the answer
+    if (!buffer)
+        return fail(QX_ERR_BAD_ARGUMENT, 0);
+    std::memcpy(buffer, bytes, count);
+    return static_cast<int32_t>(count);
+}
+
+} // namespace
+
+extern "C" {
+
+QX_API int32_t qxSaveImage(const QxImage *image, const char *fileName, const char *format,
+                           int32_t flags) noexcept
+{
+    clearError();
+    return guarded(0, [&] { return saveImage(image, fileName, format, flags); });
+}
+
+QX_API int32_t qxExportImageToMemory(const QxImage *image, int32_t format, void *buffer,
+                                     uint32_t bufferSize, int32_t flags) noexcept
+{
+    clearError();
+    return guarded(0, [&] { return exportImage(image, format, buffer, bufferSize, flags); });
+}
+
+} // extern "C"
