@@ -9,6 +9,7 @@
 #include "envo.h"
 #include "tablo.h"
 #include "pixo.h"
+#include "veil.h"
 #include "colx.h"
 #include "tally.h"
 #include "porta.h"

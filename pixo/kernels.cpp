@@ -1,0 +1,227 @@
+// kernels.cpp - the per-row pixel loops of the conversions and channel
+// splits.  Every loop is branch-free over contiguous bytes so the compiler
+// vectorises it; the hottest ones also have AVX2 forms (kernels_avx2.cpp)
+// that are chosen at run time on processors that have it.
+#include "convert_internal.h"
+#include "kernels_avx2.h"
+
+#include <algorithm>
+
+namespace {
+
+// x / 255 in 32-bit floats, exactly as the division rounds, for every byte.
+struct UnitTable {
+    float v[256];
+    UnitTable()
+    {
+        for (int i = 0; i < 256; ++i)
+            v[i] = static_cast<float>(i) / 255.0f;
+    }
+};
+const UnitTable kUnit;
+
+bool haveAvx2() noexcept
+{
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return yes;
+}
+
+} // namespace
+
+namespace qx {
+
+void rgbToGrayWeighted(const uint8_t *src, uint8_t *dst, int64_t n) noexcept
+{
+    if (haveAvx2()) {
+        int64_t done = avx2::rgbToGrayWeighted(src, dst, n);
+        src += done * 3;
+        dst += done;
+        n -= done;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        uint32_t b = src[3 * i], g = src[3 * i + 1], r = src[3 * i + 2];
+        dst[i] = static_cast<uint8_t>((r * 19595u + g * 38469u + b * 7472u) >> 16);
+    }
+}
+
+void rgbToGrayMax(const uint8_t *src, uint8_t *dst, int64_t n) noexcept
+{
+    for (int64_t i = 0; i < n; ++i)
+        dst[i] = std::max(std::max(src[3 * i], src[3 * i + 1]), src[3 * i + 2]);
+}
+
+void rgbToGrayMin(const uint8_t *src, uint8_t *dst, int64_t n) noexcept
+{
+    for (int64_t i = 0; i < n; ++i)
+        dst[i] = std::min(std::min(src[3 * i], src[3 * i + 1]), src[3 * i + 2]);
+}
+
+void rgbToGrayMean(const uint8_t *src, uint8_t *dst, int64_t n) noexcept
+{
+    for (int64_t i = 0; i < n; ++i) {
+        uint32_t sum = uint32_t{src[3 * i]} + src[3 * i + 1] + src[3 * i + 2];
+        dst[i] = static_cast<uint8_t>(sum / 3);
+    }
+}
+
+void rgbToBinary(const uint8_t *src, uint8_t *dst, int64_t n) noexcept
+{
+    for (int64_t i = 0; i < n; ++i)
+        dst[i] = (src[3 * i] & src[3 * i + 1] & src[3 * i + 2]) == 255;
+}
+
+void binaryToRgb(const uint8_t *src, uint8_t *dst, int64_t n) noexcept
+{
+    for (int64_t i = 0; i < n; ++i) {
+        uint8_t v = src[i] == 1 ? 255 : 0;
+        dst[3 * i] = dst[3 * i + 1] = dst[3 * i + 2] = v;
+    }
+}
+
+void grayToRgb(const uint8_t *src, uint8_t *dst, int64_t n) noexcept
+{
+    for (int64_t i = 0; i < n; ++i)
+        dst[3 * i] = dst[3 * i + 1] = dst[3 * i + 2] = src[i];
+}
+
+void rgbaToRgb(const uint8_t *src, uint8_t *dst, int64_t n) noexcept
+{
+    for (int64_t i = 0; i < n; ++i) {
+        dst[3 * i] = src[4 * i];
+        dst[3 * i + 1] = src[4 * i + 1];
+        dst[3 * i + 2] = src[4 * i + 2];
+    }
+}
+
+void rgbToRgba(const uint8_t *src, uint8_t *dst, int64_t n, uint8_t alpha) noexcept
+{
+    for (int64_t i = 0; i < n; ++i) {
+        dst[4 * i] = src[3 * i];
+        dst[4 * i + 1] = src[3 * i + 1];
+        dst[4 * i + 2] = src[3 * i + 2];
+        dst[4 * i + 3] = alpha;
+    }
+}
+
+void mapEqual(const uint8_t *src, uint8_t *dst, int64_t n, uint8_t match, uint8_t hit) noexcept
+{
+    for (int64_t i = 0; i < n; ++i)
+        dst[i] = src[i] == match ? hit : 0;
+}
+
+void mapNonZero(const uint8_t *src, uint8_t *dst, int64_t n, uint8_t hit) noexcept
+{
+    for (int64_t i = 0; i < n; ++i)
+        dst[i] = src[i] != 0 ? hit : 0;
+}
+
+void extractChannel(const uint8_t *src, int32_t stride, int32_t index, uint8_t *dst,
+                    int64_t n) noexcept
+{
+    if (haveAvx2()) {
+        int64_t done = avx2::extractChannel(src, stride, index, dst, n);
+        src += done * stride;
+        dst += done;
+        n -= done;
+    }
+    src += index;
+    if (stride == 3) {
+        for (int64_t i = 0; i < n; ++i)
+            dst[i] = src[3 * i];
+    } else {
+        for (int64_t i = 0; i < n; ++i)
+            dst[i] = src[static_cast<int64_t>(stride) * i];
+    }
+}
+
+void insertChannel(const uint8_t *src, int32_t stride, int32_t index, uint8_t *dst,
+                   int64_t n) noexcept
+{
+    dst += index;
+    if (stride == 3) {
+        for (int64_t i = 0; i < n; ++i)
+            dst[3 * i] = src[i];
+    } else {
+        for (int64_t i = 0; i < n; ++i)
+            dst[static_cast<int64_t>(stride) * i] = src[i];
+    }
+}
+
+void mergeRgba(const uint8_t *r, const uint8_t *g, const uint8_t *b, const uint8_t *a,
+               bool binaryAlpha, uint8_t *dst, int64_t n) noexcept
+{
+    for (int64_t i = 0; i < n; ++i) {
+        dst[4 * i] = b[i];
+        dst[4 * i + 1] = g[i];
+        dst[4 * i + 2] = r[i];
+        dst[4 * i + 3] = binaryAlpha ? static_cast<uint8_t>(a[i] != 0 ? 255 : 0) : a[i];
+    }
+}
+
+void mergeRgbAlpha(const uint8_t *rgb, const uint8_t *a, bool binaryAlpha, uint8_t *dst,
+                   int64_t n) noexcept
+{
+    for (int64_t i = 0; i < n; ++i) {
+        dst[4 * i] = rgb[3 * i];
+        dst[4 * i + 1] = rgb[3 * i + 1];
+        dst[4 * i + 2] = rgb[3 * i + 2];
+        dst[4 * i + 3] = binaryAlpha ? static_cast<uint8_t>(a[i] != 0 ? 255 : 0) : a[i];
+    }
+}
+
+void rgbToHsv(const uint8_t *src, float *dst, int64_t n) noexcept
+{
+    if (haveAvx2()) {
+        int64_t done = avx2::rgbToHsv(src, dst, n);
+        src += done * 3;
+        dst += done * 3;
+        n -= done;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        float b = kUnit.v[src[3 * i]], g = kUnit.v[src[3 * i + 1]], r = kUnit.v[src[3 * i + 2]];
+        float mx = std::max(std::max(r, g), b), mn = std::min(std::min(r, g), b);
+        float d = mx - mn;
+        float s = mx > 0.0f ? d / mx : 0.0f;
+        float h = 0.0f;
+        if (d > 0.0f) {
+            if (mx == r)
+                h = 60.0f * (g - b) / d;
+            else if (mx == g)
+                h = 120.0f + 60.0f * (b - r) / d;
+            else
+                h = 240.0f + 60.0f * (r - g) / d;
+            if (h < 0.0f)
+                h += 360.0f;
+        }
+        dst[3 * i] = h;
+        dst[3 * i + 1] = s;
+        dst[3 * i + 2] = mx;
+    }
+}
+
+void rgbToYCbCr(const uint8_t *src, float *dst, int64_t n) noexcept
+{
+    if (haveAvx2()) {
+        int64_t done = avx2::rgbToYCbCr(src, dst, n);
+        src += done * 3;
+        dst += done * 3;
+        n -= done;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        float b = src[3 * i], g = src[3 * i + 1], r = src[3 * i + 2];
+        dst[3 * i] = 0.299f * r + 0.587f * g + 0.114f * b;
+        dst[3 * i + 1] = -0.1687f * r - 0.3313f * g + 0.5f * b + 128.0f;
+        dst[3 * i + 2] = 0.5f * r - 0.4187f * g - 0.0813f * b + 128.0f;
+    }
+}
+
+void finishStreaming() noexcept
+{
+    if (haveAvx2())
+        avx2::finishStreaming();
+}
+
+} // namespace qx

@@ -1,0 +1,21 @@
+// kernels_avx2.h - AVX2 forms of the hottest row kernels.  Each handles a
+// leading run of the n pixels (a multiple of its block width) and returns
+// how many it did; the caller's plain loop does the rest.  Call only on a
+// processor that has AVX2.
+#ifndef QX_PIXO_KERNELS_AVX2_H
+#define QX_PIXO_KERNELS_AVX2_H
+
+#include <cstdint>
+
+namespace qx::avx2 {
+
+int64_t rgbToGrayWeighted(const uint8_t *src, uint8_t *dst, int64_t n) noexcept;
+int64_t extractChannel(const uint8_t *src, int32_t stride, int32_t index, uint8_t *dst,
+                       int64_t n) noexcept;
+int64_t rgbToHsv(const uint8_t *src, float *dst, int64_t n) noexcept;
+int64_t rgbToYCbCr(const uint8_t *src, float *dst, int64_t n) noexcept;
+void finishStreaming() noexcept;
+
+} // namespace qx::avx2
+
+#endif // QX_PIXO_KERNELS_AVX2_H
