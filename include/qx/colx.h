@@ -578,6 +578,9 @@ QX_API void qlsRemoveAll(QxList *list) QX_NOEXCEPT;
 /* ---- trees -------------------------------------------------------------------------
  * Tree functions leave the last error alone.  Items handed in (ref, item)
  * must belong to the tree handed in; items of another tree are refused.
+ * Membership is confirmed by walking up to the item's root-level ancestor
+ * and along the root level, so qtrInsert, qtrRemove and qtrSplit also cost
+ * the item's depth plus its ancestor's position on the root level.
  *
  * Split: qtrSplit copies the moved items into nodes of the destination
  * tree's own store and gives the original nodes back to the source tree's
