@@ -11,6 +11,7 @@
 #include "pixo.h"
 #include "veil.h"
 #include "colx.h"
+#include "geon.h"
 #include "tally.h"
 #include "porta.h"
 
