@@ -203,6 +203,7 @@ QX_API void *qrdGetAttach(const QxReadingBank *bank, int32_t index) noexcept
 
 QX_API QxReadingBank *qrdDuplicate(const QxReadingBank *src, QxReadingBank *dst) noexcept
 {
+    clearError();
     if (!src)
         return nullptr;
     if (src == dst)

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace qx::fonts;
 
@@ -237,6 +240,26 @@ TEST(InstalledFonts, TableAndLookups)
     EXPECT_EQ(qxInitialize(), 1);
     EXPECT_EQ(qxGetFontCountInRegister(), count);
     qxFinalize();
+}
+
+TEST(InstalledFonts, LookupsRunOnSeveralThreadsAtOnce)
+{
+    char expected[4096];
+    ASSERT_GT(qxGetFontPathInRegister("Liberation Serif", 1, 1, expected, sizeof expected), 0);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5; ++i) {
+                char path[4096];
+                if (qxGetFontPathInRegister("Liberation Serif", 1, 1, path, sizeof path) <= 0 ||
+                    std::strcmp(path, expected) != 0)
+                    ++wrong;
+            }
+        });
+    for (auto &th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(FontCustomDirectory, StoresACopyAndIgnoresNull)
