@@ -29,8 +29,9 @@
  * Errors.  The typed writers and readers report through the calling
  * thread's last error (QX_ERR_NO_MEMORY, QX_ERR_BAD_ARGUMENT,
  * QX_ERR_OUT_OF_RANGE, QX_ERR_MISMATCH); every other function answers 0,
- * -1 or null and only sets QX_ERR_NO_MEMORY when the pool runs out.  A null
- * bank is refused by every function with its failure value.
+ * -1 or null and only sets QX_ERR_NO_MEMORY when the pool runs out
+ * (qxCreateReadingBank and qrdDuplicate clear the last error first).  A
+ * null bank is refused by every function with its failure value.
  *
  * Ownership.  The bank owns its readings; a reading owns its elements and
  * their strings.  Pointers handed out (qrdGetTag, qrdGetStringEx) stay valid
