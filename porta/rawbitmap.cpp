@@ -152,6 +152,24 @@ void fillImage(const RawBitmap &raw, QxImage *image)
     }
 }
 
+// The Ex form's destination gets the raw layout's type (qxiCast) and size.
+// A view is taken only as it is: casting or resizing would leave it
+// without pixels.
+bool prepareDestination(QxImage *image, const RawBitmap &raw)
+{
+    bool sameType = image->imageType == raw.type;
+    bool sameSize = image->width == raw.width && image->height == raw.height;
+    if (image->bVirtual && (!sameType || !sameSize))
+        return fail(QX_ERR_BAD_ARGUMENT, false);
+    if (!sameType && !qxiCast(image, raw.type))
+        return false;
+    if (!sameSize && !qxiSetSize(image, raw.width, raw.height))
+        return false;
+    if (!readablePixelBytes(image))
+        return fail(QX_ERR_BAD_ARGUMENT, false);
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -167,6 +185,19 @@ QX_API QxImage *qxLoadBitmapInMemory(const struct tagBITMAPINFO *info, const voi
     if (image)
         fillImage(raw, image);
     return image;
+}
+
+QX_API int32_t qxLoadBitmapInMemoryEx(QxImage *image, const struct tagBITMAPINFO *info,
+                                      const void *pixels, int32_t count) noexcept
+{
+    clearError();
+    if (!image)
+        return fail(QX_ERR_BAD_ARGUMENT, 0);
+    RawBitmap raw;
+    if (!describeRaw(info, pixels, count, &raw) || !prepareDestination(image, raw))
+        return 0;
+    fillImage(raw, image);
+    return 1;
 }
 
 } // extern "C"
