@@ -13,6 +13,7 @@
 #include "colx.h"
 #include "geon.h"
 #include "tally.h"
+#include "survo.h"
 #include "porta.h"
 
 #endif /* QX_QX_H */

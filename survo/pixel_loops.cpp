@@ -1,0 +1,200 @@
+// pixel_loops.cpp - block loops over runs of bytes (see pixel_loops.h).
+//
+// Every vector-friendly loop here has the same shape: an inner loop over a
+// constant kLanes bytes into a small array of narrow accumulators, repeated
+// for as many blocks as the lanes can take without overflowing, then the
+// lanes are added into a 64-bit total.  A constant trip count is what lets
+// the compiler vectorise the inner loop at -O2.
+#include "pixel_loops.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qx::survo {
+
+namespace {
+
+constexpr int kLanes = 64;
+// 255 blocks of 0/1 fit an 8-bit lane; 257 blocks of bytes fit 16 bits.
+constexpr int64_t kCountBlocks = 255;
+constexpr int64_t kSumBlocks = 257;
+
+} // namespace
+
+uint64_t sumBytes(const uint8_t *__restrict p, int64_t n) noexcept
+{
+    uint64_t total = 0;
+    int64_t x = 0;
+    while (n - x >= kLanes) {
+        uint16_t lane[kLanes] = {};
+        int64_t blocks = std::min((n - x) / kLanes, kSumBlocks);
+        for (int64_t b = 0; b < blocks; ++b, x += kLanes) {
+            const uint8_t *__restrict q = p + x;
+            for (int i = 0; i < kLanes; ++i)
+                lane[i] = static_cast<uint16_t>(lane[i] + q[i]);
+        }
+        for (int i = 0; i < kLanes; ++i)
+            total += lane[i];
+    }
+    for (; x < n; ++x)
+        total += p[x];
+    return total;
+}
+
+uint64_t sumBytesMasked(const uint8_t *__restrict p, const uint8_t *__restrict m,
+                        int64_t n) noexcept
+{
+    uint64_t total = 0;
+    int64_t x = 0;
+    while (n - x >= kLanes) {
+        uint16_t lane[kLanes] = {};
+        int64_t blocks = std::min((n - x) / kLanes, kSumBlocks);
+        for (int64_t b = 0; b < blocks; ++b, x += kLanes) {
+            const uint8_t *__restrict q = p + x;
+            const uint8_t *__restrict k = m + x;
+            for (int i = 0; i < kLanes; ++i)
+                lane[i] = static_cast<uint16_t>(lane[i] + (k[i] ? q[i] : 0));
+        }
+        for (int i = 0; i < kLanes; ++i)
+            total += lane[i];
+    }
+    for (; x < n; ++x)
+        total += m[x] ? p[x] : 0;
+    return total;
+}
+
+uint64_t countNonZero(const uint8_t *__restrict p, int64_t n) noexcept
+{
+    uint64_t total = 0;
+    int64_t x = 0;
+    while (n - x >= kLanes) {
+        uint8_t lane[kLanes] = {};
+        int64_t blocks = std::min((n - x) / kLanes, kCountBlocks);
+        for (int64_t b = 0; b < blocks; ++b, x += kLanes) {
+            const uint8_t *__restrict q = p + x;
+            for (int i = 0; i < kLanes; ++i)
+                lane[i] = static_cast<uint8_t>(lane[i] + (q[i] != 0));
+        }
+        for (int i = 0; i < kLanes; ++i)
+            total += lane[i];
+    }
+    for (; x < n; ++x)
+        total += p[x] != 0;
+    return total;
+}
+
+uint64_t countNonZeroMasked(const uint8_t *__restrict p, const uint8_t *__restrict m,
+                            int64_t n) noexcept
+{
+    uint64_t total = 0;
+    int64_t x = 0;
+    while (n - x >= kLanes) {
+        uint8_t lane[kLanes] = {};
+        int64_t blocks = std::min((n - x) / kLanes, kCountBlocks);
+        for (int64_t b = 0; b < blocks; ++b, x += kLanes) {
+            const uint8_t *__restrict q = p + x;
+            const uint8_t *__restrict k = m + x;
+            for (int i = 0; i < kLanes; ++i)
+                lane[i] = static_cast<uint8_t>(lane[i] + ((q[i] != 0) & (k[i] != 0)));
+        }
+        for (int i = 0; i < kLanes; ++i)
+            total += lane[i];
+    }
+    for (; x < n; ++x)
+        total += (p[x] != 0) & (m[x] != 0);
+    return total;
+}
+
+void addBytes(uint16_t *__restrict acc, const uint8_t *__restrict p, int64_t n) noexcept
+{
+    int64_t x = 0;
+    for (; n - x >= kLanes; x += kLanes) {
+        uint16_t *__restrict a = acc + x;
+        const uint8_t *__restrict q = p + x;
+        for (int i = 0; i < kLanes; ++i)
+            a[i] = static_cast<uint16_t>(a[i] + q[i]);
+    }
+    for (; x < n; ++x)
+        acc[x] = static_cast<uint16_t>(acc[x] + p[x]);
+}
+
+void addBytesMasked(uint16_t *__restrict acc, const uint8_t *__restrict p,
+                    const uint8_t *__restrict m, int64_t n) noexcept
+{
+    int64_t x = 0;
+    for (; n - x >= kLanes; x += kLanes) {
+        uint16_t *__restrict a = acc + x;
+        const uint8_t *__restrict q = p + x;
+        const uint8_t *__restrict k = m + x;
+        for (int i = 0; i < kLanes; ++i)
+            a[i] = static_cast<uint16_t>(a[i] + (k[i] ? q[i] : 0));
+    }
+    for (; x < n; ++x)
+        acc[x] = static_cast<uint16_t>(acc[x] + (m[x] ? p[x] : 0));
+}
+
+void ByteHistogram::clear() noexcept
+{
+    std::memset(table, 0, sizeof table);
+}
+
+// Sixteen bytes per step, spread over the eight tables two by two, so that a
+// value repeated along the run waits on an increment only every eight bytes.
+// A step whose sixteen bytes are all equal (flat image areas, binary images)
+// is counted with one addition.
+void ByteHistogram::add(const uint8_t *p, int64_t n) noexcept
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    int64_t x = 0;
+    for (; n - x >= 16; x += 16) {
+        uint64_t v, w;
+        std::memcpy(&v, p + x, 8);
+        std::memcpy(&w, p + x + 8, 8);
+        if (v == w && v == (v & 255) * kOnes) {
+            table[0][v & 255] += 16;
+            continue;
+        }
+        ++table[0][v & 255];
+        ++table[1][(v >> 8) & 255];
+        ++table[2][(v >> 16) & 255];
+        ++table[3][(v >> 24) & 255];
+        ++table[4][w & 255];
+        ++table[5][(w >> 8) & 255];
+        ++table[6][(w >> 16) & 255];
+        ++table[7][(w >> 24) & 255];
+        ++table[0][(v >> 32) & 255];
+        ++table[1][(v >> 40) & 255];
+        ++table[2][(v >> 48) & 255];
+        ++table[3][v >> 56];
+        ++table[4][(w >> 32) & 255];
+        ++table[5][(w >> 40) & 255];
+        ++table[6][(w >> 48) & 255];
+        ++table[7][w >> 56];
+    }
+    for (; x < n; ++x)
+        ++table[x & 7][p[x]];
+}
+
+// Excluded bytes add 0, so the loop has no branch on the mask.
+void ByteHistogram::addMasked(const uint8_t *p, const uint8_t *m, int64_t n) noexcept
+{
+    int64_t x = 0;
+    for (; n - x >= 8; x += 8)
+        for (int i = 0; i < 8; ++i)
+            table[i][p[x + i]] += m[x + i] != 0;
+    for (; x < n; ++x)
+        table[x & 7][p[x]] += m[x] != 0;
+}
+
+void ByteHistogram::foldInto(uint64_t *total) noexcept
+{
+    for (int v = 0; v < 256; ++v) {
+        uint64_t s = 0;
+        for (int t = 0; t < kTables; ++t)
+            s += table[t][v];
+        total[v] += s;
+    }
+    clear();
+}
+
+} // namespace qx::survo

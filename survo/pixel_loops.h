@@ -1,0 +1,46 @@
+// pixel_loops.h - the byte loops under the statistics of survo: sums, counts,
+// column accumulation and histograms of runs of bytes.
+//
+// The loops walk fixed-size blocks with narrow accumulators (8- or 16-bit
+// lanes that cannot overflow within a block group) so that the compiler turns
+// them into vector code at the release optimisation level, without
+// target-specific flags; a scalar tail handles what is left.
+#ifndef QX_SURVO_PIXEL_LOOPS_H
+#define QX_SURVO_PIXEL_LOOPS_H
+
+#include <cstdint>
+
+namespace qx::survo {
+
+// Sum of p[0 .. n - 1].
+uint64_t sumBytes(const uint8_t *p, int64_t n) noexcept;
+// Sum of p[i] where m[i] is non-zero.
+uint64_t sumBytesMasked(const uint8_t *p, const uint8_t *m, int64_t n) noexcept;
+// Number of non-zero p[i].
+uint64_t countNonZero(const uint8_t *p, int64_t n) noexcept;
+// Number of i where both p[i] and m[i] are non-zero.
+uint64_t countNonZeroMasked(const uint8_t *p, const uint8_t *m, int64_t n) noexcept;
+
+// acc[i] += p[i] (16-bit lanes: at most 257 rows between two flushes).
+void addBytes(uint16_t *acc, const uint8_t *p, int64_t n) noexcept;
+// acc[i] += p[i] where m[i] is non-zero.
+void addBytesMasked(uint16_t *acc, const uint8_t *p, const uint8_t *m, int64_t n) noexcept;
+
+// Partial histograms of one-byte values: kTables tables of 256 counters that
+// the runs are spread over, so consecutive equal values do not wait on each
+// other's increments.  Counters are 32-bit: the owner folds them into wider
+// totals before 2^32 - 1 values have been added.
+struct ByteHistogram {
+    static constexpr int kTables = 8;
+    uint32_t table[kTables][256];
+
+    void clear() noexcept;
+    void add(const uint8_t *p, int64_t n) noexcept;
+    void addMasked(const uint8_t *p, const uint8_t *m, int64_t n) noexcept;
+    // total[v] += sum of the tables at v, then clear.
+    void foldInto(uint64_t *total) noexcept;
+};
+
+} // namespace qx::survo
+
+#endif // QX_SURVO_PIXEL_LOOPS_H
