@@ -71,7 +71,10 @@ QX_API void qxDestroySequence(QxSequence *seq) noexcept
 {
     if (!seq)
         return;
-    qsqClear(seq);
+    // Destroying the store releases every node at once; node by node
+    // release is needed only to hand the values to a recycler in order.
+    if (seq->recycler)
+        qsqClear(seq);
     qxDestroyMemoryStore(seq->nodeStore);
     qxFree(seq);
 }
