@@ -235,7 +235,13 @@ QX_API QxMemoryStore *qxdSetMemoryStore(void *collect, QxMemoryStore *store, int
 
 QX_API QxMemoryStore *qxdGetMemoryStore(const void *collect, int32_t which) noexcept
 {
-    Stores s = storesOf(const_cast<void *>(collect));
+    auto *c = const_cast<void *>(collect);
+    if (colx::kindOf(c) == QX_KIND_LIST) {
+        std::lock_guard<std::recursive_mutex> hold(colx::lockOf(static_cast<QxList *>(c)));
+        QxMemoryStore **slot = which ? storesOf(c).data : storesOf(c).node;
+        return *slot;
+    }
+    Stores s = storesOf(c);
     QxMemoryStore **slot = which ? s.data : s.node;
     return slot ? *slot : nullptr;
 }
