@@ -9,7 +9,6 @@
 #include "qx_internal.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -85,30 +84,6 @@ bool moments(const QxImage *img, bool second, Moments *m)
     return true;
 }
 
-int64_t countSet(const QxImage *img)
-{
-    int64_t n = 0;
-    for (int32_t y = 0; y < img->height; ++y) {
-        const uint8_t *p = img->data.ptr + static_cast<int64_t>(y) * img->pitch;
-        for (int32_t x = 0; x < img->width; ++x)
-            n += p[x] != 0;
-    }
-    return n;
-}
-
-// Positions of the set pixels in row order, at most capacity.
-int64_t gatherSet(const QxImage *img, __qx_point_ *out, int64_t capacity)
-{
-    int64_t n = 0;
-    for (int32_t y = 0; y < img->height && n < capacity; ++y) {
-        const uint8_t *p = img->data.ptr + static_cast<int64_t>(y) * img->pitch;
-        for (int32_t x = 0; x < img->width && n < capacity; ++x)
-            if (p[x] != 0)
-                out[n++] = {x, y};
-    }
-    return n;
-}
-
 } // namespace
 
 extern "C" {
@@ -162,22 +137,21 @@ QX_API __qx_box2d_ qxGetBoundBox(const QxImage *image, int32_t value) noexcept
     const __qx_box2d_ none{0, 0, 0, 0, 0};
     if (!binary(image))
         return none;
-    const int64_t count = countSet(image);
-    if (count == 0 || count > std::numeric_limits<int32_t>::max())
+    const int32_t count = qxCountPixels(image, nullptr);
+    if (count <= 0)
         return none;
-    int64_t bytes = 0;
-    if (!qx::mulSize(count, sizeof(__qx_point_), &bytes))
-        return none;
-    auto *pts = static_cast<__qx_point_ *>(qxAlloc(bytes));
+    auto *pts = static_cast<__qx_point_ *>(qxAlloc(static_cast<int64_t>(count) * 8));
     QX_PRECONDITION(pts != nullptr); // "pPtArr"
     if (pts == nullptr)
         return none;
     Measured m(image, value);
     __qx_box2d_ box = none;
     if (m.get() != nullptr) {
-        // The copy keeps the number of set pixels, so this fills the array.
-        const int64_t got = gatherSet(m.get(), pts, count);
-        box = iqxGetBoundBoxE2(pts, static_cast<int32_t>(got));
+        // The copy keeps the number of set pixels, so this fills the array;
+        // the capacity bounds it whatever the copy holds.
+        const int32_t got = qxRetrievePosArray(m.get(), pts, count);
+        if (got > 0)
+            box = iqxGetBoundBoxE2(pts, got);
     }
     qxFree(pts);
     return box;

@@ -11,6 +11,8 @@
 #include "pixo.h"
 #include "veil.h"
 #include "colx.h"
+#include "kernx.h"
+#include "pelo.h"
 #include "geon.h"
 #include "tally.h"
 #include "survo.h"
