@@ -19,6 +19,13 @@ constexpr int kLanes = 64;
 constexpr int64_t kCountBlocks = 255;
 constexpr int64_t kSumBlocks = 257;
 
+// v where k is non-zero, else 0, without a branch or a conditional load, so
+// that masked loops vectorise like plain ones.
+inline uint8_t keepWhere(uint8_t v, uint8_t k) noexcept
+{
+    return static_cast<uint8_t>(v & -static_cast<uint8_t>(k != 0));
+}
+
 } // namespace
 
 uint64_t sumBytes(const uint8_t *__restrict p, int64_t n) noexcept
@@ -53,7 +60,7 @@ uint64_t sumBytesMasked(const uint8_t *__restrict p, const uint8_t *__restrict m
             const uint8_t *__restrict q = p + x;
             const uint8_t *__restrict k = m + x;
             for (int i = 0; i < kLanes; ++i)
-                lane[i] = static_cast<uint16_t>(lane[i] + (k[i] ? q[i] : 0));
+                lane[i] = static_cast<uint16_t>(lane[i] + keepWhere(q[i], k[i]));
         }
         for (int i = 0; i < kLanes; ++i)
             total += lane[i];
@@ -127,10 +134,64 @@ void addBytesMasked(uint16_t *__restrict acc, const uint8_t *__restrict p,
         const uint8_t *__restrict q = p + x;
         const uint8_t *__restrict k = m + x;
         for (int i = 0; i < kLanes; ++i)
-            a[i] = static_cast<uint16_t>(a[i] + (k[i] ? q[i] : 0));
+            a[i] = static_cast<uint16_t>(a[i] + keepWhere(q[i], k[i]));
     }
     for (; x < n; ++x)
         acc[x] = static_cast<uint16_t>(acc[x] + (m[x] ? p[x] : 0));
+}
+
+uint64_t addAndSumBytes(uint16_t *__restrict acc, const uint8_t *__restrict p, int64_t n) noexcept
+{
+    uint64_t total = 0;
+    int64_t x = 0;
+    while (n - x >= kLanes) {
+        uint16_t lane[kLanes] = {};
+        int64_t blocks = std::min((n - x) / kLanes, kSumBlocks);
+        for (int64_t b = 0; b < blocks; ++b, x += kLanes) {
+            uint16_t *__restrict a = acc + x;
+            const uint8_t *__restrict q = p + x;
+            for (int i = 0; i < kLanes; ++i) {
+                a[i] = static_cast<uint16_t>(a[i] + q[i]);
+                lane[i] = static_cast<uint16_t>(lane[i] + q[i]);
+            }
+        }
+        for (int i = 0; i < kLanes; ++i)
+            total += lane[i];
+    }
+    for (; x < n; ++x) {
+        acc[x] = static_cast<uint16_t>(acc[x] + p[x]);
+        total += p[x];
+    }
+    return total;
+}
+
+uint64_t addAndSumBytesMasked(uint16_t *__restrict acc, const uint8_t *__restrict p,
+                              const uint8_t *__restrict m, int64_t n) noexcept
+{
+    uint64_t total = 0;
+    int64_t x = 0;
+    while (n - x >= kLanes) {
+        uint16_t lane[kLanes] = {};
+        int64_t blocks = std::min((n - x) / kLanes, kSumBlocks);
+        for (int64_t b = 0; b < blocks; ++b, x += kLanes) {
+            uint16_t *__restrict a = acc + x;
+            const uint8_t *__restrict q = p + x;
+            const uint8_t *__restrict k = m + x;
+            for (int i = 0; i < kLanes; ++i) {
+                const uint8_t v = keepWhere(q[i], k[i]);
+                a[i] = static_cast<uint16_t>(a[i] + v);
+                lane[i] = static_cast<uint16_t>(lane[i] + v);
+            }
+        }
+        for (int i = 0; i < kLanes; ++i)
+            total += lane[i];
+    }
+    for (; x < n; ++x) {
+        const uint8_t v = m[x] ? p[x] : 0;
+        acc[x] = static_cast<uint16_t>(acc[x] + v);
+        total += v;
+    }
+    return total;
 }
 
 void ByteHistogram::clear() noexcept

@@ -25,6 +25,11 @@ uint64_t countNonZeroMasked(const uint8_t *p, const uint8_t *m, int64_t n) noexc
 void addBytes(uint16_t *acc, const uint8_t *p, int64_t n) noexcept;
 // acc[i] += p[i] where m[i] is non-zero.
 void addBytesMasked(uint16_t *acc, const uint8_t *p, const uint8_t *m, int64_t n) noexcept;
+// addBytes and sumBytes in one walk; answers the sum.
+uint64_t addAndSumBytes(uint16_t *acc, const uint8_t *p, int64_t n) noexcept;
+// addBytesMasked and sumBytesMasked in one walk; answers the sum.
+uint64_t addAndSumBytesMasked(uint16_t *acc, const uint8_t *p, const uint8_t *m,
+                              int64_t n) noexcept;
 
 // Partial histograms of one-byte values: kTables tables of 256 counters that
 // the runs are spread over, so consecutive equal values do not wait on each

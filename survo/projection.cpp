@@ -105,6 +105,41 @@ int32_t projectRows(const Region &r, int32_t *values, int64_t stride) noexcept
     return r.height * ch;
 }
 
+// Both directions of a one-channel region in one walk: the column sums into
+// columns[x], the row sums into rows[y].  Answers the number of values, or
+// -1 when memory runs out.
+int32_t projectBothOneChannel(const Region &r, int32_t *columns, int32_t *rows) noexcept
+{
+    const int64_t n = r.width;
+    PoolArray<uint16_t> lanes(n);
+    PoolArray<uint64_t> tot(n);
+    if (!lanes || !tot)
+        return -1;
+    std::memset(tot.get(), 0, sizeof(uint64_t) * static_cast<size_t>(n));
+    std::memset(lanes.get(), 0, sizeof(uint16_t) * static_cast<size_t>(n));
+    auto fold = [&] {
+        for (int64_t i = 0; i < n; ++i)
+            tot[i] += lanes[i];
+        std::memset(lanes.get(), 0, sizeof(uint16_t) * static_cast<size_t>(n));
+    };
+    int32_t pending = 0;
+    for (int32_t y = 0; y < r.height; ++y) {
+        if (pending == kRowsPerFold) {
+            fold();
+            pending = 0;
+        }
+        const uint8_t *p = r.image.row(y);
+        const uint64_t sum = r.masked ? addAndSumBytesMasked(lanes.get(), p, r.mask.row(y), n)
+                                      : addAndSumBytes(lanes.get(), p, n);
+        rows[y] = saturateInt(sum);
+        ++pending;
+    }
+    fold();
+    for (int64_t x = 0; x < n; ++x)
+        columns[x] = saturateInt(tot[x]);
+    return r.width + r.height;
+}
+
 // Weighted column sums: each value times its row + 1.
 int32_t projectColumnsWeighted(const Region &r, double *values, int64_t stride) noexcept
 {
@@ -239,6 +274,14 @@ QX_API int32_t qxProject(const QxImage *image, const QxMatrix *mask, int32_t dir
     }
     if (!projectable(image, mask, &r))
         return 0;
+    // One channel in both directions: a single walk over the pixels gives
+    // what the two separate walks below would write.
+    const bool both = dir != kColumns && dir != kRows;
+    if (both && r.image.channels == 1 &&
+        capacity >= static_cast<int64_t>(r.image.width) + r.image.height) {
+        std::memset(values, 0, sizeof(int32_t) * static_cast<size_t>(capacity));
+        return std::max(projectBothOneChannel(r, values, values + r.width), 0);
+    }
     return projectRegion(r, dir, values, capacity, projectColumns, projectRows);
 }
 

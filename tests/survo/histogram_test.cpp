@@ -87,6 +87,11 @@ TEST(StatsLoops, AgreeWithPlainLoops)
                     ASSERT_EQ(cols[x], ref.columns[x]) << "column " << x;
                 for (int y = 0; y < s.height; ++y)
                     ASSERT_EQ(rows[y], ref.rows[y]) << "row " << y;
+                std::vector<int32_t> both(s.width + s.height, -1);
+                ASSERT_EQ(qxProject(img.get(), mm, 0, both.data(), s.width + s.height),
+                          s.width + s.height);
+                EXPECT_EQ(std::vector<int32_t>(both.begin(), both.begin() + s.width), cols);
+                EXPECT_EQ(std::vector<int32_t>(both.begin() + s.width, both.end()), rows);
             }
         }
     }
