@@ -3,9 +3,11 @@
 // std::list::push_back.
 //
 // The BM_*Append runs time the appending alone: every container starts empty
-// and is released with the timer paused.  The BM_*RoundTrip runs time
-// creation, appending and release together, for information: there the
-// release of the sequence's node store (the memory pool's chunks) counts too.
+// and new, and is released with the timer paused, so first-touch page faults
+// on fresh memory count.  The BM_*Refill runs append into one container that
+// is emptied (timer paused) between rounds, so both sides reuse their memory,
+// as a producer refilling a result sequence frame after frame does.  The
+// BM_*RoundTrip runs time creation, appending and release together.
 #include "ratio_main.h"
 
 #include <qx/colx.h>
@@ -90,6 +92,34 @@ void BM_ListPushBackAppend(benchmark::State &state)
     pushBackAppend<std::list<void *>>(state);
 }
 
+void BM_SequenceWriterRefill(benchmark::State &state)
+{
+    QxSequence *seq = qxCreateSequence(nullptr);
+    for (auto _ : state) {
+        fillThroughWriter(seq);
+        benchmark::DoNotOptimize(seq->last);
+        state.PauseTiming();
+        qsqClear(seq);
+        state.ResumeTiming();
+    }
+    qxDestroySequence(seq);
+    state.SetItemsProcessed(state.iterations() * kValues);
+}
+
+void BM_ListPushBackRefill(benchmark::State &state)
+{
+    std::list<void *> l;
+    for (auto _ : state) {
+        for (intptr_t i = 0; i < kValues; ++i)
+            l.push_back(valueOf(i));
+        benchmark::DoNotOptimize(&l.back());
+        state.PauseTiming();
+        l.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kValues);
+}
+
 void BM_SequenceWriterRoundTrip(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -117,11 +147,14 @@ BENCHMARK(BM_SequenceWriterAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequenceAddLastAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorPushBackAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPushBackAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequenceWriterRefill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPushBackRefill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequenceWriterRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPushBackRoundTrip)->Unit(benchmark::kMillisecond);
 
 static const qxbench::Pair kPairs[] = {{"BM_SequenceWriterAppend", "BM_VectorPushBackAppend"},
                                        {"BM_SequenceWriterAppend", "BM_ListPushBackAppend"},
                                        {"BM_SequenceAddLastAppend", "BM_ListPushBackAppend"},
+                                       {"BM_SequenceWriterRefill", "BM_ListPushBackRefill"},
                                        {"BM_SequenceWriterRoundTrip", "BM_ListPushBackRoundTrip"}};
 QX_BENCH_MAIN(kPairs)
