@@ -123,9 +123,10 @@ QX_API QxImage *qxiConvertRgbToHsv(const QxImage *src, QxImage *dst) noexcept
     QxImage *out = sizedTarget(dst, QIT_HSV, src->width, src->height);
     if (!out)
         return dst;
+    // The HSV formulas keep the processor busy long enough that the stores
+    // are not the limit: streaming them was measured to gain nothing.
     for (int64_t y = 0; y < src->height; ++y)
-        rgbToHsv(rowOf(src, y), floatRow(out, y), src->width);
-    finishStreaming();
+        rgbToHsv(rowOf(src, y), floatRow(out, y), src->width, false);
     return out;
 }
 
@@ -167,9 +168,11 @@ QX_API QxImage *qxiConvertRgbToYCbCr(const QxImage *src, QxImage *dst) noexcept
     QxImage *out = sizedTarget(dst, QIT_YCBCR, src->width, src->height);
     if (!out)
         return dst;
+    const bool stream = worthStreaming(static_cast<int64_t>(src->height) * src->width * 12);
     for (int64_t y = 0; y < src->height; ++y)
-        rgbToYCbCr(rowOf(src, y), floatRow(out, y), src->width);
-    finishStreaming();
+        rgbToYCbCr(rowOf(src, y), floatRow(out, y), src->width, stream);
+    if (stream)
+        finishStreaming();
     return out;
 }
 

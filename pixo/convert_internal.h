@@ -118,10 +118,16 @@ void mergeRgba(const uint8_t *r, const uint8_t *g, const uint8_t *b, const uint8
 void mergeRgbAlpha(const uint8_t *rgb, const uint8_t *a, bool binaryAlpha, uint8_t *dst,
                    int64_t n) noexcept;
 // Three-float pixels H, S, V and Y, Cb, Cr from blue-first RGB bytes.
-void rgbToHsv(const uint8_t *src, float *dst, int64_t n) noexcept;
-void rgbToYCbCr(const uint8_t *src, float *dst, int64_t n) noexcept;
-// Lets large float outputs bypass the cache; call once after a whole image.
+// stream lets the output bypass the caches (for outputs far larger than
+// them); a conversion that streamed calls finishStreaming once at its end.
+void rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept;
+void rgbToYCbCr(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept;
 void finishStreaming() noexcept;
+// Whether a float output of that many bytes is worth streaming.
+inline bool worthStreaming(int64_t outputBytes) noexcept
+{
+    return outputBytes >= (int64_t{32} << 20);
+}
 
 } // namespace qx
 

@@ -6,6 +6,7 @@
 #include "kernels_avx2.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -172,14 +173,10 @@ void mergeRgbAlpha(const uint8_t *rgb, const uint8_t *a, bool binaryAlpha, uint8
     }
 }
 
-void rgbToHsv(const uint8_t *src, float *dst, int64_t n) noexcept
+namespace {
+
+void hsvPlain(const uint8_t *src, float *dst, int64_t n)
 {
-    if (haveAvx2()) {
-        int64_t done = avx2::rgbToHsv(src, dst, n);
-        src += done * 3;
-        dst += done * 3;
-        n -= done;
-    }
     for (int64_t i = 0; i < n; ++i) {
         float b = kUnit.v[src[3 * i]], g = kUnit.v[src[3 * i + 1]], r = kUnit.v[src[3 * i + 2]];
         float mx = std::max(std::max(r, g), b), mn = std::min(std::min(r, g), b);
@@ -202,20 +199,49 @@ void rgbToHsv(const uint8_t *src, float *dst, int64_t n) noexcept
     }
 }
 
-void rgbToYCbCr(const uint8_t *src, float *dst, int64_t n) noexcept
+void yccPlain(const uint8_t *src, float *dst, int64_t n)
 {
-    if (haveAvx2()) {
-        int64_t done = avx2::rgbToYCbCr(src, dst, n);
-        src += done * 3;
-        dst += done * 3;
-        n -= done;
-    }
     for (int64_t i = 0; i < n; ++i) {
         float b = src[3 * i], g = src[3 * i + 1], r = src[3 * i + 2];
         dst[3 * i] = 0.299f * r + 0.587f * g + 0.114f * b;
         dst[3 * i + 1] = -0.1687f * r - 0.3313f * g + 0.5f * b + 128.0f;
         dst[3 * i + 2] = 0.5f * r - 0.4187f * g - 0.0813f * b + 128.0f;
     }
+}
+
+using FloatRow = void (*)(const uint8_t *, float *, int64_t);
+using FloatRowAvx2 = int64_t (*)(const uint8_t *, float *, int64_t, bool) noexcept;
+
+// Runs a float-output row: the plain loop up to the first 32-byte boundary
+// of dst when streaming (non-temporal stores need it), the AVX2 form over
+// the middle, and the plain loop over what is left.
+void floatRow(const uint8_t *src, float *dst, int64_t n, bool stream, FloatRow plain,
+              FloatRowAvx2 wide)
+{
+    if (haveAvx2()) {
+        int64_t head = 0;
+        if (stream)
+            while (head < n && (reinterpret_cast<uintptr_t>(dst + 3 * head) & 31) != 0)
+                ++head;
+        plain(src, dst, head);
+        int64_t done = head + wide(src + 3 * head, dst + 3 * head, n - head, stream);
+        src += 3 * done;
+        dst += 3 * done;
+        n -= done;
+    }
+    plain(src, dst, n);
+}
+
+} // namespace
+
+void rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
+{
+    floatRow(src, dst, n, stream, hsvPlain, avx2::rgbToHsv);
+}
+
+void rgbToYCbCr(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
+{
+    floatRow(src, dst, n, stream, yccPlain, avx2::rgbToYCbCr);
 }
 
 void finishStreaming() noexcept

@@ -1,28 +1,228 @@
 // kernels_avx2.cpp - AVX2 forms of the hottest row kernels.
+//
+// Only the functions in this file are compiled for AVX2 (by the target
+// attribute, not a file-wide flag), so nothing here can leak AVX2 code into
+// the library's baseline paths.  No FMA is enabled: every float result is
+// bit-identical to the plain loops in kernels.cpp, which keep the formulas'
+// order of operations.
 #include "kernels_avx2.h"
+
+#include <immintrin.h>
+
+#define QX_AVX2 __attribute__((target("avx2")))
+
+namespace {
+
+// Bytes of 16 consecutive-pixel positions as a lane-wise shuffle control.
+QX_AVX2 inline __m256i control(const int8_t (&c)[16])
+{
+    __m128i lane = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+    return _mm256_broadcastsi128_si256(lane);
+}
+
+// Eight blue-first pixels (24 bytes at src, reading 4 bytes beyond them)
+// spread as four pixels per 128-bit lane, in the lanes' first 12 bytes.
+QX_AVX2 inline __m256i loadPixels8(const uint8_t *src)
+{
+    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+    __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 12));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// Byte c of each of the eight pixels of loadPixels8 as eight floats.
+QX_AVX2 inline __m256 channelFloats(__m256i px, __m256i ctrl)
+{
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(px, ctrl));
+}
+
+// Writes three planes of eight floats as 24 interleaved floats.  Every
+// output position modulo 3 takes one plane, so one permutation per plane
+// and two blends per output vector suffice.
+QX_AVX2 inline void storeInterleaved(float *dst, __m256 a, __m256 b, __m256 c, bool stream)
+{
+    const __m256 pa = _mm256_permutevar8x32_ps(a, _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5));
+    const __m256 pb = _mm256_permutevar8x32_ps(b, _mm256_setr_epi32(5, 0, 3, 6, 1, 4, 7, 2));
+    const __m256 pc = _mm256_permutevar8x32_ps(c, _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7));
+    const __m256 o0 = _mm256_blend_ps(_mm256_blend_ps(pa, pb, 0x92), pc, 0x24);
+    const __m256 o1 = _mm256_blend_ps(_mm256_blend_ps(pc, pa, 0x92), pb, 0x24);
+    const __m256 o2 = _mm256_blend_ps(_mm256_blend_ps(pb, pc, 0x92), pa, 0x24);
+    if (stream) {
+        _mm256_stream_ps(dst, o0);
+        _mm256_stream_ps(dst + 8, o1);
+        _mm256_stream_ps(dst + 16, o2);
+    } else {
+        _mm256_storeu_ps(dst, o0);
+        _mm256_storeu_ps(dst + 8, o1);
+        _mm256_storeu_ps(dst + 16, o2);
+    }
+}
+
+constexpr int8_t kZ = -1; // shuffle control: write a zero byte
+
+// Byte k of each of the four pixels of a lane, as 32-bit lanes.
+constexpr int8_t kB32[16] = {0, kZ, kZ, kZ, 3, kZ, kZ, kZ, 6, kZ, kZ, kZ, 9, kZ, kZ, kZ};
+constexpr int8_t kG32[16] = {1, kZ, kZ, kZ, 4, kZ, kZ, kZ, 7, kZ, kZ, kZ, 10, kZ, kZ, kZ};
+constexpr int8_t kR32[16] = {2, kZ, kZ, kZ, 5, kZ, kZ, kZ, 8, kZ, kZ, kZ, 11, kZ, kZ, kZ};
+
+// (B, R) and (G, G) as 16-bit pairs of each pixel, for multiply-add.
+constexpr int8_t kBR16[16] = {0, kZ, 2, kZ, 3, kZ, 5, kZ, 6, kZ, 8, kZ, 9, kZ, 11, kZ};
+constexpr int8_t kGG16[16] = {1, kZ, 1, kZ, 4, kZ, 4, kZ, 7, kZ, 7, kZ, 10, kZ, 10, kZ};
+
+// Gray of the eight pixels at src as 32-bit lanes: B * 7472 + R * 19595
+// and G * (19235 + 19234) = G * 38469 by two 16-bit multiply-adds, exact in
+// 32 bits, then >> 16.
+QX_AVX2 inline __m256i gray8(const uint8_t *src, __m256i br, __m256i gg, __m256i cBR,
+                             __m256i cGG)
+{
+    __m256i px = loadPixels8(src);
+    __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(px, br), cBR),
+                                   _mm256_madd_epi16(_mm256_shuffle_epi8(px, gg), cGG));
+    return _mm256_srli_epi32(sum, 16);
+}
+
+// 32 lanes of 32-bit values 0..255 (four vectors) packed to 32 bytes in order.
+QX_AVX2 inline __m256i packBytes(__m256i a, __m256i b, __m256i c, __m256i d)
+{
+    __m256i ab = _mm256_packus_epi32(a, b); // lane-interleaved words
+    __m256i cd = _mm256_packus_epi32(c, d);
+    __m256i bytes = _mm256_packus_epi16(ab, cd);
+    return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// One byte (selected by shift) of each of eight 4-byte pixels, as 32-bit lanes.
+QX_AVX2 inline __m256i byteOf4(const uint8_t *s, __m128i shift, __m256i low)
+{
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
+    return _mm256_and_si256(_mm256_srl_epi32(v, shift), low);
+}
+
+} // namespace
 
 namespace qx::avx2 {
 
-int64_t rgbToGrayWeighted(const uint8_t *, uint8_t *, int64_t) noexcept
+QX_AVX2 int64_t rgbToGrayWeighted(const uint8_t *src, uint8_t *dst, int64_t n) noexcept
 {
-    return 0;
+    const __m256i br = control(kBR16), gg = control(kGG16);
+    const __m256i cBR = _mm256_set1_epi32(7472 | (19595 << 16));
+    const __m256i cGG = _mm256_set1_epi32(19235 | (19234 << 16));
+    int64_t i = 0;
+    // The last load of a block reads 4 bytes past it: keep 2 pixels spare.
+    for (; i + 34 <= n; i += 32) {
+        const uint8_t *s = src + 3 * i;
+        __m256i a = gray8(s, br, gg, cBR, cGG);
+        __m256i b = gray8(s + 24, br, gg, cBR, cGG);
+        __m256i c = gray8(s + 48, br, gg, cBR, cGG);
+        __m256i d = gray8(s + 72, br, gg, cBR, cGG);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), packBytes(a, b, c, d));
+    }
+    return i;
 }
 
-int64_t extractChannel(const uint8_t *, int32_t, int32_t, uint8_t *, int64_t) noexcept
+QX_AVX2 int64_t extractChannel(const uint8_t *src, int32_t stride, int32_t index, uint8_t *dst,
+                               int64_t n) noexcept
 {
-    return 0;
+    int64_t i = 0;
+    if (stride == 4) {
+        const __m256i low = _mm256_set1_epi32(0xff);
+        const __m128i shift = _mm_cvtsi32_si128(8 * index);
+        for (; i + 32 <= n; i += 32) {
+            const uint8_t *s = src + 4 * i;
+            __m256i bytes = packBytes(byteOf4(s, shift, low), byteOf4(s + 32, shift, low),
+                                      byteOf4(s + 64, shift, low), byteOf4(s + 96, shift, low));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), bytes);
+        }
+        return i;
+    }
+    if (stride != 3)
+        return 0;
+    // Sixteen pixels are 48 bytes in three 16-byte parts; each part gives
+    // the channel bytes it holds to their output places, the others zero.
+    int8_t parts[3][16];
+    for (int j = 0; j < 16; ++j) {
+        int s = 3 * j + index;
+        for (int p = 0; p < 3; ++p)
+            parts[p][j] = s / 16 == p ? static_cast<int8_t>(s % 16) : kZ;
+    }
+    const __m256i c0 = control(parts[0]), c1 = control(parts[1]), c2 = control(parts[2]);
+    for (; i + 32 <= n; i += 32) {
+        const uint8_t *s = src + 3 * i; // pixels i..i+15 in lane 0, i+16..i+31 in lane 1
+        __m256i p0 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(s + 48),
+                                          reinterpret_cast<const __m128i *>(s));
+        __m256i p1 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(s + 64),
+                                          reinterpret_cast<const __m128i *>(s + 16));
+        __m256i p2 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(s + 80),
+                                          reinterpret_cast<const __m128i *>(s + 32));
+        __m256i bytes = _mm256_or_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(p0, c0), _mm256_shuffle_epi8(p1, c1)),
+            _mm256_shuffle_epi8(p2, c2));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), bytes);
+    }
+    return i;
 }
 
-int64_t rgbToHsv(const uint8_t *, float *, int64_t) noexcept
+QX_AVX2 int64_t rgbToYCbCr(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
 {
-    return 0;
+    const __m256i cb = control(kB32), cg = control(kG32), cr = control(kR32);
+    const __m256 k128 = _mm256_set1_ps(128.0f);
+    int64_t i = 0;
+    for (; i + 10 <= n; i += 8) { // 2 pixels spare for the overreading load
+        __m256i px = loadPixels8(src + 3 * i);
+        __m256 b = channelFloats(px, cb), g = channelFloats(px, cg), r = channelFloats(px, cr);
+        // Same order of operations as the plain loop, term by term.
+        __m256 y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.299f), r),
+                                               _mm256_mul_ps(_mm256_set1_ps(0.587f), g)),
+                                 _mm256_mul_ps(_mm256_set1_ps(0.114f), b));
+        __m256 u = _mm256_add_ps(
+            _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(-0.1687f), r),
+                                        _mm256_mul_ps(_mm256_set1_ps(0.3313f), g)),
+                          _mm256_mul_ps(_mm256_set1_ps(0.5f), b)),
+            k128);
+        __m256 v = _mm256_add_ps(
+            _mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), r),
+                                        _mm256_mul_ps(_mm256_set1_ps(0.4187f), g)),
+                          _mm256_mul_ps(_mm256_set1_ps(0.0813f), b)),
+            k128);
+        storeInterleaved(dst + 3 * i, y, u, v, stream);
+    }
+    return i;
 }
 
-int64_t rgbToYCbCr(const uint8_t *, float *, int64_t) noexcept
+QX_AVX2 int64_t rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
 {
-    return 0;
+    const __m256i cb = control(kB32), cg = control(kG32), cr = control(kR32);
+    const __m256 k255 = _mm256_set1_ps(255.0f), k60 = _mm256_set1_ps(60.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    int64_t i = 0;
+    for (; i + 10 <= n; i += 8) {
+        __m256i px = loadPixels8(src + 3 * i);
+        // x / 255 by a true division: the same rounding as the plain loop
+        // (a double product or a table gather measured slower here).
+        __m256 b = _mm256_div_ps(channelFloats(px, cb), k255);
+        __m256 g = _mm256_div_ps(channelFloats(px, cg), k255);
+        __m256 r = _mm256_div_ps(channelFloats(px, cr), k255);
+        __m256 mx = _mm256_max_ps(_mm256_max_ps(r, g), b);
+        __m256 mn = _mm256_min_ps(_mm256_min_ps(r, g), b);
+        __m256 d = _mm256_sub_ps(mx, mn);
+        __m256 s = _mm256_blendv_ps(zero, _mm256_div_ps(d, mx), _mm256_cmp_ps(mx, zero, _CMP_GT_OQ));
+        // The branch of the largest channel, red first, then green.
+        __m256 isR = _mm256_cmp_ps(mx, r, _CMP_EQ_OQ);
+        __m256 isG = _mm256_andnot_ps(isR, _mm256_cmp_ps(mx, g, _CMP_EQ_OQ));
+        __m256 num = _mm256_blendv_ps(_mm256_sub_ps(r, g), _mm256_sub_ps(b, r), isG);
+        num = _mm256_blendv_ps(num, _mm256_sub_ps(g, b), isR);
+        __m256 t = _mm256_div_ps(_mm256_mul_ps(k60, num), d);
+        __m256 base = _mm256_blendv_ps(_mm256_set1_ps(240.0f), _mm256_set1_ps(120.0f), isG);
+        __m256 h = _mm256_blendv_ps(_mm256_add_ps(base, t), t, isR);
+        h = _mm256_blendv_ps(h, _mm256_add_ps(h, _mm256_set1_ps(360.0f)),
+                             _mm256_cmp_ps(h, zero, _CMP_LT_OQ));
+        h = _mm256_blendv_ps(zero, h, _mm256_cmp_ps(d, zero, _CMP_GT_OQ));
+        storeInterleaved(dst + 3 * i, h, s, mx, stream);
+    }
+    return i;
 }
 
-void finishStreaming() noexcept {}
+QX_AVX2 void finishStreaming() noexcept
+{
+    _mm_sfence();
+}
 
 } // namespace qx::avx2

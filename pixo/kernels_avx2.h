@@ -12,8 +12,9 @@ namespace qx::avx2 {
 int64_t rgbToGrayWeighted(const uint8_t *src, uint8_t *dst, int64_t n) noexcept;
 int64_t extractChannel(const uint8_t *src, int32_t stride, int32_t index, uint8_t *dst,
                        int64_t n) noexcept;
-int64_t rgbToHsv(const uint8_t *src, float *dst, int64_t n) noexcept;
-int64_t rgbToYCbCr(const uint8_t *src, float *dst, int64_t n) noexcept;
+// stream: write with non-temporal stores; dst must then be 32-byte aligned.
+int64_t rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept;
+int64_t rgbToYCbCr(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept;
 void finishStreaming() noexcept;
 
 } // namespace qx::avx2

@@ -217,3 +217,21 @@ TEST(YCbCr, RefusalsAndMerge)
     EXPECT_EQ(qxiConvertRgbToYuv(gray.get(), dst.get()), nullptr);
     EXPECT_EQ(qxiConvertYuvToRgb(gray.get(), dst.get()), nullptr);
 }
+
+TEST(YCbCr, LargeImagesStreamTheSameValues)
+{
+    // Above 32 MiB of output the rows are written around the caches, from
+    // the first 32-byte boundary of each row on; the values must not change.
+    const int32_t width = 1701, height = 1700;
+    Image rgb = randomRgb(width, height, 77);
+    Image ycc(qxiConvertRgbToYCbCr(rgb.get(), nullptr));
+    ASSERT_TRUE(ycc);
+    for (int y : {0, 1, 2, 3, 850, height - 1})
+        for (int x = 0; x < width; ++x) {
+            const uint8_t *p = pixelRow(rgb.get(), y) + 3 * x;
+            float b = p[0], g = p[1], r = p[2];
+            const float *got = pixelF(ycc.get(), x, y);
+            ASSERT_EQ(got[0], 0.299f * r + 0.587f * g + 0.114f * b) << y << " " << x;
+            ASSERT_EQ(got[2], 0.5f * r - 0.4187f * g - 0.0813f * b + 128.0f) << y << " " << x;
+        }
+}
