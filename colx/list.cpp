@@ -101,6 +101,7 @@ QX_API void qxDestroyList(QxList *list) noexcept
         return;
     qlsRemoveAll(list);
     qxDestroyMemoryStore(list->nodeStore);
+    qxDestroyMemoryStore(list->dataStore); // only ever one handed to the list
     auto &lock = lockOf(list);
     lock.~recursive_mutex();
     qxFree(&lock);

@@ -184,6 +184,20 @@ TEST(List, HooksAndStores)
     EXPECT_EQ(recycled(), (Vals{1}));
     EXPECT_EQ(qxdGetMemoryStore(l.get(), 0), l->nodeStore);
     EXPECT_EQ(qxdGetMemoryStore(l.get(), 1), nullptr);
+    // A store handed to the list is the list's: it goes with the list.
+    QxMemoryStore *data = qxCreateMemoryStore(8, 1);
+    qxMemoryStoreAlloc(data);
+    EXPECT_EQ(qxdSetMemoryStore(l.get(), data, 1), nullptr);
+    EXPECT_EQ(qxdGetMemoryStore(l.get(), 1), data);
+    // The node store only changes hands once the list is empty.
+    QxMemoryStore *nodes = qxCreateMemoryStore(24, 1);
+    EXPECT_EQ(qxdSetMemoryStore(l.get(), nodes, 0), nullptr);
+    qlsRemoveAll(l.get());
+    QxMemoryStore *old = qxdSetMemoryStore(l.get(), nodes, 0);
+    ASSERT_NE(old, nullptr);
+    qxDestroyMemoryStore(old);
+    EXPECT_EQ(qlsAdd(l.get(), V(6)), 1);
+    EXPECT_EQ(contents(l.get()), (Vals{6}));
     EXPECT_EQ(qxdBeginRead_(l.get(), &recycled(), 0), nullptr); // lists have no reader
     recycled().clear();
 }
