@@ -48,11 +48,9 @@ bool binaryPlane(const QxImage *image, Plane *p) noexcept
     return image && image->imageType == QIT_BIN && planeOf(image, 1, p);
 }
 
-// A new label matrix for the plane, elements not yet set.  The matrix
-// library's error reporting is kept away from the caller's last error.
+// A new label matrix for the plane, elements not yet set.
 MatrixPtr newLabelMatrix(const Plane &p) noexcept
 {
-    KeepLastError keep;
     return MatrixPtr(qxCreateMatrix(QX_32SC1, p.height, p.width));
 }
 
@@ -334,6 +332,7 @@ extern "C" {
 
 QX_API QxMatrix *qxConvertBinToLabel(const QxImage *image, int32_t *maxLabel) noexcept
 {
+    KeepLastError keep; // the matrix library reports through it
     if (maxLabel)
         *maxLabel = 0;
     Plane p;
@@ -353,6 +352,7 @@ QX_API QxMatrix *qxConvertBinToLabel(const QxImage *image, int32_t *maxLabel) no
 QX_API QxMatrix *qxConvertBinToLabelE2(const QxImage *image, int32_t eightConnected,
                                        int32_t *count) noexcept
 {
+    KeepLastError keep; // the matrix library reports through it
     if (count)
         *count = 0;
     Plane p;
@@ -372,6 +372,7 @@ QX_API QxMatrix *qxConvertBinToLabelE2(const QxImage *image, int32_t eightConnec
 QX_API QxLabelNode *qxConvertBinToLabelE1(const QxImage *image, int32_t eightConnected,
                                           int32_t *count) noexcept
 {
+    KeepLastError keep; // the matrix library reports through it
     if (count)
         *count = 0;
     Plane p;
