@@ -203,18 +203,24 @@ QX_AVX2 int64_t rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream)
         __m256 mx = _mm256_max_ps(_mm256_max_ps(r, g), b);
         __m256 mn = _mm256_min_ps(_mm256_min_ps(r, g), b);
         __m256 d = _mm256_sub_ps(mx, mn);
-        __m256 s = _mm256_blendv_ps(zero, _mm256_div_ps(d, mx), _mm256_cmp_ps(mx, zero, _CMP_GT_OQ));
+        // Masks select with and/or where one side is 0 (cheaper than a
+        // blend): mx = 0 gives 0/0 in the division, d = 0 gives x/0, both
+        // masked away.
+        __m256 s = _mm256_and_ps(_mm256_cmp_ps(mx, zero, _CMP_GT_OQ), _mm256_div_ps(d, mx));
         // The branch of the largest channel, red first, then green.
         __m256 isR = _mm256_cmp_ps(mx, r, _CMP_EQ_OQ);
         __m256 isG = _mm256_andnot_ps(isR, _mm256_cmp_ps(mx, g, _CMP_EQ_OQ));
+        __m256 isB = _mm256_andnot_ps(_mm256_or_ps(isR, isG), _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
         __m256 num = _mm256_blendv_ps(_mm256_sub_ps(r, g), _mm256_sub_ps(b, r), isG);
         num = _mm256_blendv_ps(num, _mm256_sub_ps(g, b), isR);
         __m256 t = _mm256_div_ps(_mm256_mul_ps(k60, num), d);
-        __m256 base = _mm256_blendv_ps(_mm256_set1_ps(240.0f), _mm256_set1_ps(120.0f), isG);
-        __m256 h = _mm256_blendv_ps(_mm256_add_ps(base, t), t, isR);
-        h = _mm256_blendv_ps(h, _mm256_add_ps(h, _mm256_set1_ps(360.0f)),
-                             _mm256_cmp_ps(h, zero, _CMP_LT_OQ));
-        h = _mm256_blendv_ps(zero, h, _mm256_cmp_ps(d, zero, _CMP_GT_OQ));
+        // Red adds 0, which leaves t as it is (t is never -0 here).
+        __m256 base = _mm256_or_ps(_mm256_and_ps(isG, _mm256_set1_ps(120.0f)),
+                                   _mm256_and_ps(isB, _mm256_set1_ps(240.0f)));
+        __m256 h = _mm256_add_ps(base, t);
+        h = _mm256_add_ps(h, _mm256_and_ps(_mm256_cmp_ps(h, zero, _CMP_LT_OQ),
+                                           _mm256_set1_ps(360.0f)));
+        h = _mm256_and_ps(_mm256_cmp_ps(d, zero, _CMP_GT_OQ), h);
         storeInterleaved(dst + 3 * i, h, s, mx, stream);
     }
     return i;
