@@ -213,3 +213,10 @@ TEST(KernxEllipse, RefusesWhatIsNoEllipse)
     EXPECT_EQ(iqxFitEllipseE1(nullptr, 9, 3, &e), 0);
     EXPECT_EQ(iqxFitEllipseE1(four.data(), 4, 3, nullptr), 0);
 }
+
+extern "C" int qxTestKernxHeadersInC(void);
+
+TEST(KernxHeaders, CompileAsC)
+{
+    EXPECT_EQ(qxTestKernxHeadersInC(), 2);
+}
