@@ -64,6 +64,9 @@ QxImage *channelTarget(const QxImage *src, QxImage *dst)
         return qxCreateImage(QIT_GRAY, src->width, src->height);
     if (dst == src || dst->width < src->width || dst->height < src->height)
         return nullptr;
+    // Casting a view would only leave it without pixels: it must be gray.
+    if (dst->bVirtual && dst->imageType != QIT_GRAY)
+        return nullptr;
     if (dst->imageType != QIT_GRAY && !qxiCast(dst, QIT_GRAY))
         return nullptr;
     return usableAs(dst, QIT_GRAY) ? dst : nullptr;

@@ -131,6 +131,11 @@ TEST(Hsv, DestinationsChannelsAndMerge)
     Image tiny(qxCreateImage(QIT_RGB, 2, 2));
     EXPECT_EQ(qxiGetHsvChannel(hsv.get(), 2, tiny.get()), tiny.get());
     EXPECT_EQ(tiny->imageType, QIT_RGB);
+    std::vector<uint8_t> bytes(20 * 3); // rows of 6 RGB pixels padded to 20 bytes
+    Image rgbView(qxCreateImageEx(QIT_RGB, 6, 3, 1, bytes.data(), bytes.size()));
+    EXPECT_EQ(qxiGetHsvChannel(hsv.get(), 2, rgbView.get()), rgbView.get());
+    EXPECT_EQ(rgbView->imageType, QIT_RGB); // a view is not cast into losing its pixels
+    EXPECT_EQ(rgbView->data.ptr, bytes.data());
 
     Image merged(qxiMergeHSV(hue.get(), sat.get(), val.get(), nullptr));
     ASSERT_TRUE(merged);
