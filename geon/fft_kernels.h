@@ -205,13 +205,26 @@ template <typename T, int M> void realInverse(T *x, const T *cc, const T *sn)
     }
 }
 
+// The table's entry points.  The AVX build leaves the upper halves of the
+// vector registers clear on return, so that the caller's SSE code does not
+// pay for a state transition.
+template <typename T, void (*Run)(T *, const T *, const T *)>
+void entry(T *data, const T *cc, const T *sn)
+{
+    Run(data, cc, sn);
+#if defined(__AVX__)
+    _mm256_zeroupper();
+#endif
+}
+
 template <typename T, int Lg> constexpr void fillKernels(Kernels<T> &k)
 {
     if constexpr (Lg >= 1) {
-        k.complexForward[Lg] = &complexForward<T, 1 << Lg>;
-        k.complexInverse[Lg] = &complexInverse<T, 1 << Lg>;
-        k.realForward[Lg] = &realForward<T, 1 << Lg>;
-        k.realInverse[Lg] = &realInverse<T, 1 << Lg>;
+        constexpr int m = 1 << Lg;
+        k.complexForward[Lg] = &entry<T, &complexForward<T, m>>;
+        k.complexInverse[Lg] = &entry<T, &complexInverse<T, m>>;
+        k.realForward[Lg] = &entry<T, &realForward<T, m>>;
+        k.realInverse[Lg] = &entry<T, &realInverse<T, m>>;
         fillKernels<T, Lg - 1>(k);
     }
 }
