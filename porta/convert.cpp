@@ -32,7 +32,7 @@ int32_t ordinaryPixelBytes(int32_t type) noexcept
 
 // The bitmap whose rows an image receives: the loaded one, or a converted
 // copy owned here, with the image type it maps to.
-struct Source {
+struct Converted {
     FIBITMAP *bitmap = nullptr;
     Bitmap converted;
     int32_t type = 0;
@@ -47,7 +47,7 @@ struct Source {
 
 // Chooses the image type and makes the conversion the type mapping asks
 // for.  QX_ERR_NONE or the code to fail with.
-int32_t prepareSource(FIBITMAP *loaded, bool standardOnly, Source *src)
+int32_t prepareSource(FIBITMAP *loaded, bool standardOnly, Converted *src)
 {
     if (!FreeImage_HasPixels(loaded))
         return QX_ERR_LOAD_FAILED; // header-only load: nothing to copy
@@ -129,7 +129,7 @@ void detectBinary(QxImage *image, bool oneBit)
     image->imageType = QIT_BIN;
 }
 
-void fillFromSource(const Source &src, QxImage *image)
+void fillFromSource(const Converted &src, QxImage *image)
 {
     copyRowsFromBitmap(src.bitmap, image);
     if (src.type == QIT_GRAY)
@@ -185,7 +185,7 @@ bool reshapeImage(QxImage *image, int32_t type, int32_t width, int32_t height)
 
 QxImage *imageFromBitmap(FIBITMAP *bitmap, bool standardOnly)
 {
-    Source src;
+    Converted src;
     if (int32_t err = prepareSource(bitmap, standardOnly, &src))
         return fail(err, static_cast<QxImage *>(nullptr));
     QxImage *image = qxCreateImage(src.type, static_cast<int32_t>(FreeImage_GetWidth(src.bitmap)),
@@ -198,7 +198,7 @@ QxImage *imageFromBitmap(FIBITMAP *bitmap, bool standardOnly)
 
 bool loadBitmapInto(FIBITMAP *bitmap, QxImage *image)
 {
-    Source src;
+    Converted src;
     if (int32_t err = prepareSource(bitmap, false, &src))
         return fail(err, false);
     if (!reshapeImage(image, src.type, static_cast<int32_t>(FreeImage_GetWidth(src.bitmap)),

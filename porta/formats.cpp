@@ -1,5 +1,4 @@
-// formats.cpp - the format table, format detection for files and the
-// read-only memory streams the loaders decode from.
+// formats.cpp - the format table and format detection for files.
 #include "porta_internal.h"
 
 #include <cstring>
@@ -51,17 +50,6 @@ int32_t formatForReading(const char *fileName, const char *name) noexcept
     if (format == FIF_UNKNOWN)
         format = FreeImage_GetFIFFromFilename(fileName);
     return format;
-}
-
-MemoryStream openBytes(const void *data, int32_t count)
-{
-    // FreeImage_OpenMemory(null, 0) would open an empty writable stream and
-    // a negative count would become a huge length: refuse both here.
-    if (!data || count < 1)
-        return MemoryStream();
-    // The stream only reads: FreeImage copies on write, never into data.
-    return MemoryStream(FreeImage_OpenMemory(static_cast<BYTE *>(const_cast<void *>(data)),
-                                             static_cast<DWORD>(count)));
 }
 
 } // namespace qx

@@ -10,34 +10,31 @@ Bitmap loadFile(const char *fileName, const char *formatName, int32_t flags)
     int32_t format = formatForReading(fileName, formatName);
     if (!readable(format))
         return fail(QX_ERR_BAD_TYPE, Bitmap());
-    Bitmap bitmap(FreeImage_Load(fif(format), fileName, flags));
+    Source source;
+    Bitmap bitmap;
+    if (source.openFile(fileName))
+        bitmap = source.decode(format, flags);
     if (!bitmap)
         return fail(QX_ERR_LOAD_FAILED, Bitmap());
     return bitmap;
 }
 
-Decoded decodeBytes(const void *data, int32_t count, int32_t format, int32_t flags)
+Bitmap decodeBytes(const void *data, int32_t count, int32_t format, int32_t flags)
 {
-    Decoded out;
-    if (!data || count < 1) {
-        qxeSetLastError(QX_ERR_BAD_ARGUMENT);
-        return out;
-    }
-    out.stream = openBytes(data, count);
-    if (!out.stream) {
-        qxeSetLastError(QX_ERR_NO_MEMORY);
-        return out;
-    }
+    // A null pointer or a count below 1 is no data at all (a negative count
+    // must never become a huge length).
+    if (!data || count < 1)
+        return fail(QX_ERR_BAD_ARGUMENT, Bitmap());
+    Source source;
+    source.openBytes(data, count);
     if (format == -1)
-        format = FreeImage_GetFileTypeFromMemory(out.stream.get(), 0);
-    if (!readable(format)) {
-        qxeSetLastError(QX_ERR_BAD_TYPE);
-        return out;
-    }
-    out.bitmap.reset(FreeImage_LoadFromMemory(fif(format), out.stream.get(), flags));
-    if (!out.bitmap)
-        qxeSetLastError(QX_ERR_LOAD_FAILED);
-    return out;
+        format = source.detect();
+    if (!readable(format))
+        return fail(QX_ERR_BAD_TYPE, Bitmap());
+    Bitmap bitmap = source.decode(format, flags);
+    if (!bitmap)
+        return fail(QX_ERR_LOAD_FAILED, Bitmap());
+    return bitmap;
 }
 
 } // namespace qx
@@ -72,8 +69,8 @@ QX_API QxImage *qxLoadImageInMemory(const void *data, int32_t count, int32_t for
 {
     clearError();
     return guarded(static_cast<QxImage *>(nullptr), [&]() -> QxImage * {
-        Decoded decoded = decodeBytes(data, count, format, flags);
-        return decoded.bitmap ? imageFromBitmap(decoded.bitmap.get(), true) : nullptr;
+        Bitmap bitmap = decodeBytes(data, count, format, flags);
+        return bitmap ? imageFromBitmap(bitmap.get(), true) : nullptr;
     });
 }
 
@@ -84,8 +81,8 @@ QX_API int32_t qxLoadImageInMemoryEx(QxImage *image, const void *data, int32_t c
     return guarded(0, [&]() -> int32_t {
         if (!image)
             return fail(QX_ERR_BAD_ARGUMENT, 0);
-        Decoded decoded = decodeBytes(data, count, format, flags);
-        return decoded.bitmap && loadBitmapInto(decoded.bitmap.get(), image) ? 1 : 0;
+        Bitmap bitmap = decodeBytes(data, count, format, flags);
+        return bitmap && loadBitmapInto(bitmap.get(), image) ? 1 : 0;
     });
 }
 

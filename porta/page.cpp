@@ -58,23 +58,25 @@ Bitmap openFile(const char *fileName, const char *formatName, int32_t flags)
         if (format == FIF_UNKNOWN)
             format = FreeImage_GetFIFFromFilename(fileName);
     }
-    if (!readable(format))
+    Source source;
+    if (!readable(format) || !source.openFile(fileName))
         return Bitmap();
-    return Bitmap(FreeImage_Load(fif(format), fileName, flags));
+    return source.decode(format, flags);
 }
 
 Bitmap openBytesAsPage(const void *data, int32_t count, int32_t format, int32_t flags)
 {
-    MemoryStream stream = openBytes(data, count);
-    if (!stream)
+    if (!data || count < 1)
         return Bitmap();
+    Source source;
+    source.openBytes(data, count);
     if (format == -1) {
-        format = FreeImage_GetFileTypeFromMemory(stream.get(), 0);
+        format = source.detect();
         flags = 0;
     }
     if (!readable(format))
         return Bitmap();
-    return Bitmap(FreeImage_LoadFromMemory(fif(format), stream.get(), flags));
+    return source.decode(format, flags);
 }
 
 bool depthFits(int32_t type, unsigned bits)

@@ -10,6 +10,7 @@
 
 #include <FreeImage.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "qx_internal.h"
@@ -70,21 +71,32 @@ inline bool readable(int32_t format) noexcept
     return knownFormat(format) && FreeImage_FIFSupportsReading(fif(format));
 }
 
-// A decoded bitmap together with the stream it came from; the bitmap is
-// unloaded before the stream is closed.
-struct Decoded {
-    MemoryStream stream;
-    Bitmap bitmap;
-};
-// Decodes count bytes (format -1: detect).  An empty bitmap with the last
-// error set on failure.
-Decoded decodeBytes(const void *data, int32_t count, int32_t format, int32_t flags);
+// Decodes count bytes (format -1: detect).  Null with the last error set.
+Bitmap decodeBytes(const void *data, int32_t count, int32_t format, int32_t flags);
 // Loads a file by the format rules; null with the last error set.
 Bitmap loadFile(const char *fileName, const char *formatName, int32_t flags);
 
-// A read-only stream over count bytes; null for no bytes (null data or a
-// count below 1) or when FreeImage cannot open it.
-MemoryStream openBytes(const void *data, int32_t count);
+// Encoded bytes in memory or an open file, for FreeImage's handle loaders;
+// a decoder that keeps reading past the end is stopped (see source.cpp).
+struct Source {
+    const uint8_t *bytes = nullptr;
+    int64_t size = 0;
+    int64_t pos = 0;
+    FILE *file = nullptr;
+    int64_t pastEnd = 0;
+
+    Source() = default;
+    Source(const Source &) = delete;
+    Source &operator=(const Source &) = delete;
+    ~Source();
+    bool openFile(const char *fileName);
+    void openBytes(const void *data, int32_t count);
+    // FreeImage's format detection from the first bytes; FIF_UNKNOWN (-1).
+    int32_t detect();
+    // The decoded bitmap, or null.
+    Bitmap decode(int32_t format, int32_t flags);
+    void rewind();
+};
 
 // ---- bitmap to image ----------------------------------------------------------
 

@@ -333,6 +333,27 @@ TEST(HostileInput, TruncatedAndCorruptedFiles)
     }
 }
 
+// FreeImage's PICT reader never stops on this cut-off file (found by the
+// fuzzer): it keeps reading zeros past the end.  The load must fail, fast,
+// from memory and from a file, and as a page.
+TEST(HostileInput, DecoderThatReadsPastTheEndIsStopped)
+{
+    std::vector<uint8_t> pict(110, 0x48);
+    const uint8_t tail[] = {0x35, 0x35, 0x0a, 0x00, 0x00, 0x02, 0x00, 0x00, 0xff, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff};
+    pict.insert(pict.end(), tail, tail + sizeof tail);
+    ASSERT_EQ(pict.size(), 132u);
+    const int32_t n = static_cast<int32_t>(pict.size());
+    EXPECT_EQ(qxLoadImageInMemory(pict.data(), n, FIF_PICT, 0), nullptr);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_LOAD_FAILED);
+    ScratchDir dir;
+    writeFile(dir.path("cut.pict"), pict);
+    EXPECT_EQ(qxLoadImage(dir.path("cut.pict").c_str(), "pict", 0), nullptr);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_LOAD_FAILED);
+    EXPECT_EQ(qxOpenImagePageInMemory(pict.data(), n, FIF_PICT, 0), nullptr);
+    EXPECT_EQ(qxOpenImagePage(dir.path("cut.pict").c_str(), "PICT", 0), nullptr);
+}
+
 // Failing and succeeding calls, repeated, leave the allocated total where
 // it was: every temporary bitmap and stream is released, FreeImage's
 // included.

@@ -1,0 +1,176 @@
+// bench_decode - decoding a 4000 x 3000 PNG and JPEG from memory into an
+// image: qxLoadImageInMemory against OpenCV's imdecode (single-threaded),
+// and against FreeImage's bare decode to show what the image layer adds
+// (one row-reversing copy, timed on its own as BM_RowReverseCopy).
+#include "ratio_main.h"
+
+#include <qx/envo.h>
+#include <qx/pixo.h>
+#include <qx/porta.h>
+
+#include <FreeImage.h>
+
+#ifdef QX_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+// A photograph-like picture: smooth shading, a few edges and sensor noise,
+// so that the encoders do realistic work.
+QxImage *makePicture(int32_t type)
+{
+    QxImage *img = qxCreateImage(type, kWidth, kHeight);
+    int bpp = type == QIT_RGB ? 3 : 1;
+    std::mt19937 rng(42);
+    for (int y = 0; y < kHeight; ++y) {
+        uint8_t *row = img->data.ptr + static_cast<int64_t>(y) * img->pitch;
+        for (int x = 0; x < kWidth; ++x) {
+            int base = (x / 7 + y / 5) % 160 + ((x / 400 + y / 300) % 2) * 60;
+            for (int c = 0; c < bpp; ++c)
+                row[x * bpp + c] = static_cast<uint8_t>(base + c * 11 + static_cast<int>(rng() % 9));
+        }
+    }
+    return img;
+}
+
+std::vector<uint8_t> encodeAs(int32_t type, int32_t format, int32_t flags)
+{
+    QxImage *img = makePicture(type);
+    std::vector<uint8_t> out(static_cast<size_t>(img->size) + (1 << 20));
+    int32_t n = qxExportImageToMemory(img, format, out.data(), static_cast<uint32_t>(out.size()), flags);
+    qxDestroyImage(img);
+    if (n <= 0) {
+        std::fprintf(stderr, "encoding failed (%d)\n", qxGetLastError());
+        std::exit(1);
+    }
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+const std::vector<uint8_t> &pngRgb()
+{
+    static const std::vector<uint8_t> bytes = encodeAs(QIT_RGB, FIF_PNG, PNG_DEFAULT);
+    return bytes;
+}
+const std::vector<uint8_t> &pngGray()
+{
+    static const std::vector<uint8_t> bytes = encodeAs(QIT_GRAY, FIF_PNG, PNG_DEFAULT);
+    return bytes;
+}
+const std::vector<uint8_t> &jpegRgb()
+{
+    static const std::vector<uint8_t> bytes = encodeAs(QIT_RGB, FIF_JPEG, JPEG_QUALITYGOOD);
+    return bytes;
+}
+
+void qxDecode(benchmark::State &state, const std::vector<uint8_t> &bytes, int32_t format,
+              int32_t flags)
+{
+    for (auto _ : state) {
+        QxImage *img = qxLoadImageInMemory(bytes.data(), static_cast<int32_t>(bytes.size()), format, flags);
+        if (!img) {
+            state.SkipWithError("decode failed");
+            return;
+        }
+        benchmark::DoNotOptimize(img->data.ptr);
+        qxDestroyImage(img);
+    }
+}
+
+// FreeImage alone: the bitmap stays bottom-up and is not copied.
+void freeImageDecode(benchmark::State &state, const std::vector<uint8_t> &bytes,
+                     FREE_IMAGE_FORMAT format, int flags)
+{
+    for (auto _ : state) {
+        FIMEMORY *mem = FreeImage_OpenMemory(const_cast<BYTE *>(bytes.data()),
+                                             static_cast<DWORD>(bytes.size()));
+        FIBITMAP *bmp = FreeImage_LoadFromMemory(format, mem, flags);
+        benchmark::DoNotOptimize(FreeImage_GetBits(bmp));
+        FreeImage_Unload(bmp);
+        FreeImage_CloseMemory(mem);
+    }
+}
+
+void BM_QxDecodePng(benchmark::State &s) { qxDecode(s, pngRgb(), FIF_PNG, 0); }
+void BM_FreeImageDecodePng(benchmark::State &s) { freeImageDecode(s, pngRgb(), FIF_PNG, 0); }
+void BM_QxDecodePngGray(benchmark::State &s) { qxDecode(s, pngGray(), FIF_PNG, 0); }
+void BM_FreeImageDecodePngGray(benchmark::State &s) { freeImageDecode(s, pngGray(), FIF_PNG, 0); }
+void BM_QxDecodeJpeg(benchmark::State &s) { qxDecode(s, jpegRgb(), FIF_JPEG, 0); }
+void BM_FreeImageDecodeJpeg(benchmark::State &s) { freeImageDecode(s, jpegRgb(), FIF_JPEG, 0); }
+// Exact (islow) DCT, as OpenCV decodes.
+void BM_QxDecodeJpegAccurate(benchmark::State &s) { qxDecode(s, jpegRgb(), FIF_JPEG, JPEG_ACCURATE); }
+// Format detection from the bytes on top of the decode.
+void BM_QxDecodePngDetect(benchmark::State &s) { qxDecode(s, pngRgb(), -1, 0); }
+
+// The image layer's own work: the rows of a 4000 x 3000 RGB picture copied
+// in reverse order.
+void BM_RowReverseCopy(benchmark::State &state)
+{
+    const size_t pitch = kWidth * 3;
+    std::vector<uint8_t> src(pitch * kHeight, 7), dst(pitch * kHeight);
+    for (auto _ : state) {
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(dst.data() + y * pitch, src.data() + (kHeight - 1 - y) * pitch, pitch);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+#ifdef QX_BENCH_OPENCV
+void cvDecode(benchmark::State &state, const std::vector<uint8_t> &bytes, int flags)
+{
+    cv::setNumThreads(1);
+    cv::Mat buf(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<uint8_t *>(bytes.data()));
+    for (auto _ : state) {
+        cv::Mat img = cv::imdecode(buf, flags);
+        if (img.empty()) {
+            state.SkipWithError("decode failed");
+            return;
+        }
+        benchmark::DoNotOptimize(img.data);
+    }
+}
+void BM_CvDecodePng(benchmark::State &s) { cvDecode(s, pngRgb(), cv::IMREAD_COLOR); }
+void BM_CvDecodePngGray(benchmark::State &s) { cvDecode(s, pngGray(), cv::IMREAD_GRAYSCALE); }
+void BM_CvDecodeJpeg(benchmark::State &s) { cvDecode(s, jpegRgb(), cv::IMREAD_COLOR); }
+#endif
+
+} // namespace
+
+BENCHMARK(BM_QxDecodePng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QxDecodePngDetect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeImageDecodePng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QxDecodePngGray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeImageDecodePngGray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QxDecodeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QxDecodeJpegAccurate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeImageDecodeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowReverseCopy)->Unit(benchmark::kMillisecond);
+#ifdef QX_BENCH_OPENCV
+BENCHMARK(BM_CvDecodePng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvDecodePngGray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvDecodeJpeg)->Unit(benchmark::kMillisecond);
+#endif
+
+static const qxbench::Pair kPairs[] = {
+    {"BM_QxDecodePng", "BM_CvDecodePng"},
+    {"BM_QxDecodePng", "BM_FreeImageDecodePng"},
+    {"BM_QxDecodePngDetect", "BM_CvDecodePng"},
+    {"BM_QxDecodePngGray", "BM_CvDecodePngGray"},
+    {"BM_QxDecodePngGray", "BM_FreeImageDecodePngGray"},
+    {"BM_QxDecodeJpeg", "BM_CvDecodeJpeg"},
+    {"BM_QxDecodeJpeg", "BM_FreeImageDecodeJpeg"},
+    {"BM_QxDecodeJpegAccurate", "BM_CvDecodeJpeg"},
+};
+QX_BENCH_MAIN(kPairs)

@@ -1,0 +1,63 @@
+// Fuzz target: encoded bytes through qxLoadImageInMemory, its Ex form and
+// the memory page.  The first byte picks the format code (detection or one
+// of the decoders); the rest are the file's bytes, handed over with their
+// exact count, so any read beyond them is caught.
+#include <qx/envo.h>
+#include <qx/pixo.h>
+#include <qx/porta.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// -1 (detect) and FreeImage's decoders: BMP ICO JPEG PNG PPM TARGA TIFF
+// PSD GIF PCX RAS XPM DDS HDR SGI PNM-raw J2K JP2 PICT WBMP IFF.
+const int32_t kFormats[] = {-1, -1, -1, -1, 0, 1, 2, 13, 14, 17, 18, 20, 25, 10, 16, 23, 24,
+                            26, 28, 15, 30, 31, 33, 19, 5};
+
+void check(const QxImage *img)
+{
+    if (!img)
+        return;
+    // Every row the image claims must be there to read.
+    volatile uint8_t sink = 0;
+    for (int32_t y = 0; y < img->height; ++y)
+        sink = sink ^ img->data.ptr[static_cast<int64_t>(y) * img->pitch + img->pitch - 1];
+    if (img->width < 1 || img->height < 1 || img->imageType < 1)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2 || size > (1u << 22))
+        return 0;
+    int32_t format = kFormats[data[0] % (sizeof kFormats / sizeof kFormats[0])];
+    const uint8_t *bytes = data + 1;
+    int32_t count = static_cast<int32_t>(size - 1);
+
+    QxImage *img = qxLoadImageInMemory(bytes, count, format, 0);
+    check(img);
+    if (!img && qxGetLastError() == 0)
+        std::abort(); // a failure always names its reason
+    qxDestroyImage(img);
+
+    if (data[0] & 0x80) {
+        QxImage *into = qxCreateImage(QIT_GRAY, 3, 2);
+        if (qxLoadImageInMemoryEx(into, bytes, count, format, 0))
+            check(into);
+        qxDestroyImage(into);
+        QxImagePage *page = qxOpenImagePageInMemory(bytes, count, format, 0);
+        if (page) {
+            QxImage *fromPage = qxLoadFromImagePage(page);
+            check(fromPage);
+            qxDestroyImage(fromPage);
+            qxQuantizeImagePageColor(page, 0);
+            qxCloseImagePage(page);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Runs both fuzz targets from a build of this folder for the given number of
+# seconds each (default 120), starting from freshly made seeds.  Findings
+# are written into <build>/findings/.
+#   fuzz/run.sh build/fuzz 300
+set -eu
+build=${1:?usage: run.sh <build dir> [seconds]}
+seconds=${2:-120}
+# The sanitizer runtime is a shared library here, loaded right after the
+# C++ runtime that libFuzzer pulls in; that order is harmless.
+export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1
+mkdir -p "$build/seeds" "$build/corpus" "$build/corpus-bitmap" "$build/findings"
+"$build/make_seeds" "$build/seeds"
+"$build/fuzz_load_image" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    -artifact_prefix="$build/findings/" -print_final_stats=1 "$build/corpus" "$build/seeds"
+"$build/fuzz_load_bitmap" -max_total_time="$seconds" -timeout=10 \
+    -artifact_prefix="$build/findings/" -print_final_stats=1 "$build/corpus-bitmap" "$build/seeds"
