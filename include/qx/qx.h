@@ -16,6 +16,7 @@
 #include "geon.h"
 #include "tally.h"
 #include "survo.h"
+#include "blob.h"
 #include "porta.h"
 
 #endif /* QX_QX_H */

@@ -1,0 +1,251 @@
+// The labelling pass against a plain reference: a label matrix filled one
+// seed at a time with a first-in first-out queue, then one scan of the whole
+// matrix per label for its count, box and image.  Slow, but obviously
+// right; the library must give exactly the same blobs in the same order.
+#include "blob_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+
+namespace {
+
+struct Pixel {
+    int x, y;
+};
+
+// Neighbour order of the fill: right, left, up, down, then the diagonals.
+const int kDx[8] = {1, -1, 0, 0, -1, -1, 1, 1};
+const int kDy[8] = {0, 0, -1, 1, 1, -1, -1, 1};
+
+struct Labelling {
+    int width = 0, height = 0, maxlab = 0;
+    std::vector<int> labels;
+    int at(int x, int y) const { return labels[y * width + x]; }
+};
+
+Labelling referenceLabels(const QxImage *img, bool eight)
+{
+    Labelling out;
+    out.width = img->width;
+    out.height = img->height;
+    out.labels.assign(static_cast<size_t>(img->width) * img->height, 0);
+    std::vector<uint8_t> work(out.labels.size());
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+            work[y * img->width + x] = pixelValue(img, x, y);
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) {
+            if (!work[y * img->width + x])
+                continue;
+            int k = ++out.maxlab;
+            std::deque<Pixel> queue{{x, y}};
+            work[y * img->width + x] = 0;
+            out.labels[y * img->width + x] = k;
+            while (!queue.empty()) {
+                Pixel p = queue.front();
+                for (int n = 0; n < (eight ? 8 : 4); ++n) {
+                    int nx = p.x + kDx[n], ny = p.y + kDy[n];
+                    if (nx < 0 || ny < 0 || nx >= img->width || ny >= img->height)
+                        continue;
+                    if (work[ny * img->width + nx] != 1)
+                        continue;
+                    queue.push_back({nx, ny});
+                    work[ny * img->width + nx] = 0;
+                    out.labels[ny * img->width + nx] = k;
+                }
+                queue.pop_front();
+            }
+        }
+    return out;
+}
+
+struct RefBlob {
+    int count;
+    __qx_rect box;
+    std::string picture;
+};
+
+std::vector<RefBlob> referenceRawBlobs(const Labelling &l, uint32_t minArea)
+{
+    std::vector<RefBlob> out;
+    for (int j = 1; j <= l.maxlab; ++j) {
+        RefBlob b{0, {l.width - 1, l.height - 1, 0, 0}, ""};
+        for (int y = 0; y < l.height; ++y)
+            for (int x = 0; x < l.width; ++x)
+                if (l.at(x, y) == j) {
+                    ++b.count;
+                    b.box.left = std::min(b.box.left, x);
+                    b.box.top = std::min(b.box.top, y);
+                    b.box.right = std::max(b.box.right, x);
+                    b.box.bottom = std::max(b.box.bottom, y);
+                }
+        if (static_cast<uint32_t>(b.count) < minArea)
+            continue;
+        for (int y = b.box.top; y <= b.box.bottom; ++y) {
+            if (y > b.box.top)
+                b.picture += '|';
+            for (int x = b.box.left; x <= b.box.right; ++x)
+                b.picture += l.at(x, y) == j ? '#' : '.';
+        }
+        out.push_back(b);
+    }
+    return out;
+}
+
+// Random scene: each pixel set with the given probability; with strays,
+// a few set pixels hold 2 or 255 instead of 1 (they seed but never join).
+Image randomImage(std::mt19937 &rng, int w, int h, double density, bool strays)
+{
+    Image img = blankImage(w, h);
+    std::bernoulli_distribution set(density), odd(0.05);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (set(rng))
+                *pixelAt(img.get(), x, y) = strays && odd(rng) ? (rng() % 2 ? 2 : 255) : 1;
+    return img;
+}
+
+void expectSameRawBlobs(const QxImage *img, bool eight, uint32_t minArea)
+{
+    const std::vector<RefBlob> want = referenceRawBlobs(referenceLabels(img, eight), minArea);
+    BlobList list(qxTransToRawList(img, eight, minArea));
+    ASSERT_NE(list, nullptr);
+    const std::vector<QxBlob *> got = blobsOf(list.get());
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QxBlob *b = got[i];
+        ASSERT_EQ(b->encoder, BLOB_RAW);
+        EXPECT_EQ(b->leftTop.x, want[i].box.left);
+        EXPECT_EQ(b->leftTop.y, want[i].box.top);
+        EXPECT_EQ(b->width, want[i].box.right - want[i].box.left + 1);
+        EXPECT_EQ(b->height, want[i].box.bottom - want[i].box.top + 1);
+        const __qx_rect r = rawOf(b)->rect;
+        EXPECT_EQ(r.left, want[i].box.left);
+        EXPECT_EQ(r.top, want[i].box.top);
+        EXPECT_EQ(r.right, want[i].box.right);
+        EXPECT_EQ(r.bottom, want[i].box.bottom);
+        EXPECT_EQ(rawPicture(b), want[i].picture);
+        ASSERT_EQ(rawOf(b)->image.imageType, QIT_BIN);
+    }
+}
+
+// Cluster collection read literally: every pixel of value exactly 1 seeds
+// (full scan) and its points are listed breadth first.
+std::vector<std::vector<Pixel>> referenceClusters(const QxImage *img, bool eight,
+                                                  const std::vector<Pixel> &seeds)
+{
+    std::vector<uint8_t> work(static_cast<size_t>(img->width) * img->height);
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+            work[y * img->width + x] = pixelValue(img, x, y);
+    std::vector<std::vector<Pixel>> out;
+    for (Pixel s : seeds) {
+        if (work[s.y * img->width + s.x] != 1)
+            continue;
+        std::vector<Pixel> pts{s};
+        std::deque<Pixel> queue{s};
+        work[s.y * img->width + s.x] = 0;
+        while (!queue.empty()) {
+            Pixel p = queue.front();
+            queue.pop_front();
+            for (int n = 0; n < (eight ? 8 : 4); ++n) {
+                int nx = p.x + kDx[n], ny = p.y + kDy[n];
+                if (nx < 0 || ny < 0 || nx >= img->width || ny >= img->height ||
+                    work[ny * img->width + nx] != 1)
+                    continue;
+                work[ny * img->width + nx] = 0;
+                pts.push_back({nx, ny});
+                queue.push_back({nx, ny});
+            }
+        }
+        if (pts.size() > 1)
+            out.push_back(pts);
+    }
+    return out;
+}
+
+void expectSameClusters(const QxImage *img, bool eight, int level)
+{
+    std::vector<Pixel> seeds;
+    const int step = level > 0 ? 1 << std::min(level, 10) : 1;
+    for (int y = 0; y < img->height; y += step)
+        for (int x = 0; x < img->width; x += step)
+            if (pixelValue(img, x, y))
+                seeds.push_back({x, y});
+    const auto want = referenceClusters(img, eight, seeds);
+    BlobList list(qxTransToClusterList(img, eight, level));
+    const std::vector<QxBlob *> got = blobsOf(list.get());
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        int32_t count = -1;
+        const __qx_point_ *pts = qxbGetClusterData(got[i], &count);
+        ASSERT_NE(pts, nullptr);
+        ASSERT_EQ(count, static_cast<int32_t>(want[i].size()));
+        for (int32_t k = 0; k < count; ++k) {
+            ASSERT_EQ(pts[k].x, want[i][k].x) << "point " << k;
+            ASSERT_EQ(pts[k].y, want[i][k].y) << "point " << k;
+        }
+    }
+}
+
+struct Scene {
+    int width, height;
+    double density;
+    bool strays;
+};
+
+const Scene kScenes[] = {
+    {40, 30, 0.05, false}, {40, 30, 0.3, false}, {40, 30, 0.5, false},  {40, 30, 0.59, false},
+    {40, 30, 0.75, false}, {40, 30, 0.95, false}, {1, 60, 0.6, false},  {60, 1, 0.6, false},
+    {37, 23, 0.45, true},  {37, 23, 0.7, true},   {64, 64, 0.55, true}, {2, 2, 1.0, false},
+};
+
+TEST(LabelAgreement, RawListsMatchTheReferenceOnRandomScenes)
+{
+    std::mt19937 rng(7);
+    for (const Scene &s : kScenes)
+        for (int round = 0; round < 4; ++round) {
+            Image img = randomImage(rng, s.width, s.height, s.density, s.strays);
+            for (bool eight : {false, true}) {
+                SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " density "
+                                                << s.density << " eight " << eight);
+                expectSameRawBlobs(img.get(), eight, 0);
+                expectSameRawBlobs(img.get(), eight, 3);
+            }
+        }
+}
+
+TEST(LabelAgreement, ClusterListsMatchTheReferenceOrderOnRandomScenes)
+{
+    std::mt19937 rng(11);
+    for (const Scene &s : kScenes)
+        for (int round = 0; round < 3; ++round) {
+            Image img = randomImage(rng, s.width, s.height, s.density, s.strays);
+            for (bool eight : {false, true})
+                for (int level : {0, 1, 2}) {
+                    SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " density "
+                                                    << s.density << " eight " << eight
+                                                    << " level " << level);
+                    expectSameClusters(img.get(), eight, level);
+                }
+        }
+}
+
+// An unpadded source (rows one byte apart from the next) labels the same.
+TEST(LabelAgreement, UnpaddedSourceLabelsTheSame)
+{
+    std::mt19937 rng(3);
+    Image padded = randomImage(rng, 13, 9, 0.5, false);
+    Image packed(qxCreateImageE1(QIT_BIN, 13, 9, 0));
+    ASSERT_NE(packed, nullptr);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x)
+            *pixelAt(packed.get(), x, y) = pixelValue(padded.get(), x, y);
+    expectSameRawBlobs(packed.get(), true, 0);
+}
+
+} // namespace
