@@ -441,6 +441,78 @@ QX_API int32_t qxCalcPitch(int32_t width, int32_t bitsPerPixel) QX_NOEXCEPT;
 QX_API double qxPower(double x, int32_t n) QX_NOEXCEPT;
 QX_API int32_t qxPowerE1(int32_t x, int32_t n) QX_NOEXCEPT;
 
+/* ======================================================================
+ * Arcs, circles and ellipses
+ *
+ *   qxCalcArcCenter, qxCalcArcCenterE1, qxCalcArcCenterEx,
+ *   qxCalcArcCenterF64, qxIsAdequateArc     circle through three points
+ *   qxGenEllipse                            raster points of an ellipse
+ *   qxApproxEllipse                         ellipse fit with error figures
+ *   qxIsPointInsideCircle(E1, E2)           not implemented
+ *
+ * None of these touches the last error or allocates memory.
+ * ====================================================================== */
+
+/* The circle through P, Q and R.  Answers 1 when a circle of positive
+ * radius was found, else 0.  Two equal points give 0 and write nothing.
+ * The three points are taken in the first of the orders PQR, PRQ, QPR,
+ * QRP, RQP, RPQ whose two legs allow the slope construction (no leg
+ * horizontal or vertical, or a vertical first leg meeting a horizontal
+ * second one at a right angle); with no such order, 0 and nothing
+ * written.  Collinear points give 0 and no centre; the radius output then
+ * receives 0 from qxCalcArcCenter and -1 from the other members, and
+ * qxCalcArcCenterE1 also writes 0 to cx and cy.  qxCalcArcCenter computes
+ * in single precision, the others in double.  cx and cy are required
+ * except for qxCalcArcCenterE1; radius may be null everywhere. */
+QX_API int32_t qxCalcArcCenter(__qx_point_ p, __qx_point_ q, __qx_point_ r, float *cx,
+                               float *cy, float *radius) QX_NOEXCEPT;
+QX_API int32_t qxCalcArcCenterE1(__qx_point_f_ p, __qx_point_f_ q, __qx_point_f_ r, float *cx,
+                                 float *cy, float *radius) QX_NOEXCEPT;
+QX_API int32_t qxCalcArcCenterEx(__qx_point_ p, __qx_point_ q, __qx_point_ r, double *cx,
+                                 double *cy, double *radius) QX_NOEXCEPT;
+QX_API int32_t qxCalcArcCenterF64(__qx_point_f64_ p, __qx_point_f64_ q, __qx_point_f64_ r,
+                                  double *cx, double *cy, double *radius) QX_NOEXCEPT;
+/* 1 when qxCalcArcCenter would find a circle of positive radius; writes
+ * nothing. */
+QX_API int32_t qxIsAdequateArc(__qx_point_ p, __qx_point_ q, __qx_point_ r) QX_NOEXCEPT;
+
+/* Raster points of the axis-parallel ellipse with centre (cx, cy) and
+ * radii rx, ry: one quadrant by the midpoint rule in single precision
+ * (n points, from (cx + rx, cy) towards (cx, cy + ry)), then its mirror
+ * across the vertical axis in reverse order, then the mirror of those 2n
+ * across the horizontal axis in reverse order; 4n points in all, the
+ * points on the axes appearing twice.  points must hold all 4n (a circle of
+ * radius 1 gives 8).  Answers the number written: 4n, or, when capacity is
+ * too small (a broken precondition), the capacity, with the points of that
+ * order that fit.  0 for null points, a capacity of 0 or less, or a
+ * negative rx (a negative ry acts as its magnitude). */
+QX_API int32_t qxGenEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, __qx_point_ *points,
+                            int32_t capacity) QX_NOEXCEPT;
+
+/* Fits an ellipse to the points (iqxFitEllipseE1, mode 3: width is the
+ * major axis and angle its direction in [0, 180)) and measures the fit.
+ * 0 for null points or fewer than 7 (the points are left alone).
+ * Otherwise ellipse (when given) receives the fit, and the answer is the
+ * fit's (1 fitted, 0 not).  When an error figure is asked for, or the fit
+ * succeeded, the points are rotated in place (qxRotateVertex) about the
+ * truncated centre by -angle, into the ellipse's own axis frame, and for
+ * each e = ((x - cx) / (width / 2))^2 + ((y - cy) / (height / 2))^2 - 1 is
+ * computed: meanError receives the mean of |e|, maxError the largest e
+ * (at least 0) and minError the smallest (at most 3.4028234663852886e38).
+ * After a failed fit the ellipse is all zero and the figures are infinite
+ * or not a number. */
+QX_API int32_t qxApproxEllipse(__qx_point_ *points, int32_t count, __qx_box2d_ *ellipse,
+                               double *meanError, double *maxError,
+                               double *minError) QX_NOEXCEPT;
+
+/* Not implemented: always -1. */
+QX_API int32_t qxIsPointInsideCircle(__qx_point_ p, __qx_point_ centre,
+                                     int32_t radius) QX_NOEXCEPT;
+QX_API int32_t qxIsPointInsideCircleE1(__qx_point_f_ p, __qx_point_f_ centre,
+                                       float radius) QX_NOEXCEPT;
+QX_API int32_t qxIsPointInsideCircleE2(__qx_point_f64_ p, __qx_point_f64_ centre,
+                                       double radius) QX_NOEXCEPT;
+
 QX_END_DECLS
 
 #endif /* QX_GEON_H */
