@@ -17,7 +17,7 @@
 
 #include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 using namespace qx::survo;
@@ -42,7 +42,7 @@ struct ListDeleter {
 };
 using ListPtr = std::unique_ptr<QxLabelNode, ListDeleter>;
 
-// A readable QIT_BIN image of at least the given size.
+// A QIT_BIN image whose pixels can be read.
 bool binaryPlane(const QxImage *image, Plane *p) noexcept
 {
     return image && image->imageType == QIT_BIN && planeOf(image, 1, p);
@@ -174,67 +174,139 @@ ListPtr fillList(const Plane &p, int steps, int32_t *components)
 }
 
 // ---- two raster passes ----------------------------------------------------
+//
+// The first pass gives every set pixel a provisional label and records the
+// pairs (left, upper) of different neighbours.  Merging replaces, pair after
+// pair in table order, every element holding the first label of a pair by
+// the second; later scans record the pairs of neighbours that still differ
+// and merge them the same way, until none is left.
+//
+// Rewriting the matrix once per pair and rescanning every pixel per round
+// would cost a full image walk per pair and per round.  Instead the labels
+// that have come to hold one value are kept as sets (union-find), each set
+// with its current value, so a replacement is one set operation; and the
+// rescans walk the list of distinct neighbour pairs of provisional labels,
+// in the order the pixels first show them, which yields the very table a
+// pixel scan would give.  The matrix is rewritten once at the end.
 
-// The ordered table of label pairs (from, to) met in one scan, each pair
-// recorded once.
+// A set of label pairs packed into 64-bit keys: open addressing with linear
+// probing.  Key 0 marks an empty slot (labels are never 0).
+class PairSet {
+public:
+    // True when key was not in the set yet.
+    bool insert(uint64_t key)
+    {
+        if ((count_ + 1) * 2 > slots_.size())
+            grow();
+        size_t i = slotOf(key);
+        while (slots_[i] != 0) {
+            if (slots_[i] == key)
+                return false;
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = key;
+        ++count_;
+        return true;
+    }
+
+private:
+    size_t slotOf(uint64_t key) const noexcept
+    {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & (slots_.size() - 1);
+    }
+    void grow()
+    {
+        std::vector<uint64_t> old(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+        old.swap(slots_);
+        count_ = 0;
+        for (uint64_t key : old)
+            if (key)
+                insert(key);
+    }
+
+    std::vector<uint64_t> slots_;
+    size_t count_ = 0;
+};
+
+// Ordered pairs (from, to) of labels, each pair kept once, in the order
+// first added.
 class PairTable {
 public:
     void add(int32_t from, int32_t to)
     {
         uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(from)) << 32) |
                        static_cast<uint32_t>(to);
-        if (seen_.insert(key).second)
+        // Runs of one pair along a border are common; skip them cheaply.
+        if (key == last_)
+            return;
+        last_ = key;
+        if (seen_.insert(key))
             pairs_.push_back({from, to});
     }
     bool empty() const noexcept { return pairs_.empty(); }
     const std::vector<std::pair<int32_t, int32_t>> &pairs() const noexcept { return pairs_; }
+    // The pairs alone, for a caller that thins them out; the table is not
+    // used for adding afterwards.
+    std::vector<std::pair<int32_t, int32_t>> &&takePairs() noexcept { return std::move(pairs_); }
 
 private:
     std::vector<std::pair<int32_t, int32_t>> pairs_;
-    std::unordered_set<uint64_t> seen_;
+    PairSet seen_;
+    uint64_t last_ = 0; // no pair has label 0
 };
 
-// Replaces, pair after pair in table order, every element holding `from` by
-// `to`.  The replacements are composed on the labels first (union-find of
-// the labels that have come to share a value), then the matrix is rewritten
-// once, which gives the same matrix as rewriting it once per pair.
-void mergePairs(QxMatrix *m, int32_t labels, const PairTable &table)
-{
-    std::vector<int32_t> parent(static_cast<size_t>(labels) + 1);
-    std::vector<int32_t> value(static_cast<size_t>(labels) + 1);
-    std::vector<int32_t> owner(static_cast<size_t>(labels) + 1); // value -> set, or 0
-    for (int32_t v = 0; v <= labels; ++v)
-        parent[v] = value[v] = owner[v] = v;
-    auto find = [&](int32_t s) {
-        while (parent[s] != s)
-            s = parent[s] = parent[parent[s]];
-        return s;
-    };
-    for (const auto &[from, to] : table.pairs()) {
-        int32_t s = owner[from];
-        if (s == 0)
-            continue;
-        owner[from] = 0;
-        int32_t t = owner[to];
-        if (t != 0) {
-            parent[s] = t;
+// Provisional labels 1 .. n grouped by the value they currently hold.
+class LabelSets {
+public:
+    explicit LabelSets(int32_t n)
+        : parent_(static_cast<size_t>(n) + 1), value_(parent_.size()), owner_(parent_.size())
+    {
+        for (int32_t v = 0; v <= n; ++v)
+            parent_[v] = value_[v] = owner_[v] = v;
+    }
+
+    int32_t valueOf(int32_t label) noexcept { return value_[find(label)]; }
+
+    // Every label holding `from` comes to hold `to`.
+    void replace(int32_t from, int32_t to) noexcept
+    {
+        int32_t s = owner_[from];
+        if (s == 0 || from == to)
+            return;
+        owner_[from] = 0;
+        if (int32_t t = owner_[to]; t != 0) {
+            parent_[s] = t;
             s = t;
         }
-        value[s] = to;
-        owner[to] = s;
+        value_[s] = to;
+        owner_[to] = s;
     }
-    for (int32_t y = 0; y < m->height; ++y) {
-        int32_t *row = labelRow(m, y);
-        for (int32_t x = 0; x < m->width; ++x)
-            if (row[x])
-                row[x] = value[find(row[x])];
-    }
-}
 
-// First pass: -1 marks a set pixel still to label; a pixel takes the upper
-// label when there is one, else the left one, else a new one; two different
-// neighbours record (left, upper).  Answers the number of labels given.
-int32_t firstPass(const Plane &p, QxMatrix *m, PairTable &table)
+    void replaceAll(const PairTable &table) noexcept
+    {
+        for (const auto &[from, to] : table.pairs())
+            replace(from, to);
+    }
+
+private:
+    int32_t find(int32_t s) noexcept
+    {
+        while (parent_[s] != s)
+            s = parent_[s] = parent_[parent_[s]];
+        return s;
+    }
+
+    std::vector<int32_t> parent_;
+    std::vector<int32_t> value_;
+    std::vector<int32_t> owner_; // value -> the set holding it, 0 for none
+};
+
+// First pass: a set pixel takes the upper label when there is one, else the
+// left one, else a new one; two different neighbours record (left, upper)
+// in `merges`.  Every pair of different neighbouring labels goes to
+// `neighbours` as (left, pixel) or (pixel, upper), the form in which later
+// scans record them.  Answers the number of labels given.
+int32_t firstPass(const Plane &p, QxMatrix *m, PairTable &merges, PairTable &neighbours)
 {
     int32_t next = 0;
     for (int32_t y = 0; y < p.height; ++y) {
@@ -248,47 +320,35 @@ int32_t firstPass(const Plane &p, QxMatrix *m, PairTable &table)
             }
             const int32_t left = x > 0 ? row[x - 1] : 0;
             const int32_t up = above ? above[x] : 0;
-            if (!left && !up)
-                row[x] = ++next;
-            else
-                row[x] = up ? up : left;
+            const int32_t c = up ? up : (left ? left : ++next);
+            row[x] = c;
             if (left && up && left != up)
-                table.add(left, up);
+                merges.add(left, up);
+            if (left && left != c)
+                neighbours.add(left, c);
+            if (up && up != c)
+                neighbours.add(c, up);
         }
     }
     return next;
 }
 
-// Later scans: neighbours that still differ are recorded so that the left
-// label gives way to the one right of it and a label gives way to the one
-// above it, as in the first pass.
-void collectConflicts(QxMatrix *m, PairTable &table)
+// One later scan: the neighbour pairs whose labels still differ, as values,
+// in first-seen order.  Pairs whose labels have come to hold one value stay
+// so and are dropped from `neighbours`.
+PairTable conflicts(std::vector<std::pair<int32_t, int32_t>> &neighbours, LabelSets &sets)
 {
-    for (int32_t y = 0; y < m->height; ++y) {
-        const int32_t *row = labelRow(m, y);
-        const int32_t *above = y > 0 ? labelRow(m, y - 1) : nullptr;
-        for (int32_t x = 0; x < m->width; ++x) {
-            const int32_t c = row[x];
-            if (!c)
-                continue;
-            if (x > 0 && row[x - 1] && row[x - 1] != c)
-                table.add(row[x - 1], c);
-            if (above && above[x] && above[x] != c)
-                table.add(c, above[x]);
-        }
+    PairTable table;
+    size_t kept = 0;
+    for (const auto &[a, b] : neighbours) {
+        const int32_t va = sets.valueOf(a), vb = sets.valueOf(b);
+        if (va == vb)
+            continue;
+        neighbours[kept++] = {a, b};
+        table.add(va, vb);
     }
-}
-
-int32_t largestLabel(const QxMatrix *m) noexcept
-{
-    int32_t best = 0;
-    for (int32_t y = 0; y < m->height; ++y) {
-        const int32_t *row = reinterpret_cast<const int32_t *>(m->data.ptr +
-                                                               static_cast<int64_t>(y) * m->pitch);
-        for (int32_t x = 0; x < m->width; ++x)
-            best = std::max(best, row[x]);
-    }
-    return best;
+    neighbours.resize(kept);
+    return table;
 }
 
 MatrixPtr rasterLabels(const Plane &p, int32_t *maxLabel)
@@ -296,19 +356,29 @@ MatrixPtr rasterLabels(const Plane &p, int32_t *maxLabel)
     MatrixPtr m = newLabelMatrix(p);
     if (!m)
         return nullptr;
-    PairTable first;
-    const int32_t labels = firstPass(p, m.get(), first);
+    PairTable merges, neighbours;
+    const int32_t labels = firstPass(p, m.get(), merges, neighbours);
     if (labels == 0)
         return nullptr;
-    mergePairs(m.get(), labels, first);
+    LabelSets sets(labels);
+    sets.replaceAll(merges);
+    std::vector<std::pair<int32_t, int32_t>> pending = neighbours.takePairs();
     for (;;) {
-        PairTable again;
-        collectConflicts(m.get(), again);
+        PairTable again = conflicts(pending, sets);
         if (again.empty())
             break;
-        mergePairs(m.get(), labels, again);
+        sets.replaceAll(again);
     }
-    *maxLabel = largestLabel(m.get());
+    int32_t largest = 0;
+    for (int32_t y = 0; y < p.height; ++y) {
+        int32_t *row = labelRow(m.get(), y);
+        for (int32_t x = 0; x < p.width; ++x)
+            if (row[x]) {
+                row[x] = sets.valueOf(row[x]);
+                largest = std::max(largest, row[x]);
+            }
+    }
+    *maxLabel = largest;
     return m;
 }
 

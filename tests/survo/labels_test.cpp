@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <set>
@@ -236,6 +237,74 @@ TEST(LabelRaster, AgreesWithFourConnectedFill)
             EXPECT_EQ(maxLabel, largest);
             EXPECT_GE(maxLabel, count);
         }
+    }
+}
+
+// The two-pass labelling followed step by step: provisional labels, then
+// for each recorded pair in order a rewrite of the whole matrix, then
+// rescans until no neighbours differ.  Slow, but it is the definition the
+// labels must match exactly (not only as a partition).
+std::vector<int32_t> literalRasterLabels(const QxImage *img)
+{
+    const int w = img->width, h = img->height;
+    std::vector<int32_t> m(static_cast<size_t>(w) * h);
+    auto at = [&](int x, int y) -> int32_t & { return m[static_cast<size_t>(y) * w + x]; };
+    auto record = [](std::vector<std::pair<int32_t, int32_t>> &t, int32_t a, int32_t b) {
+        if (std::find(t.begin(), t.end(), std::pair{a, b}) == t.end())
+            t.push_back({a, b});
+    };
+    auto merge = [&](const std::vector<std::pair<int32_t, int32_t>> &t) {
+        for (auto [from, to] : t)
+            for (int32_t &v : m)
+                if (v == from)
+                    v = to;
+    };
+    std::vector<std::pair<int32_t, int32_t>> table;
+    int32_t next = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!rowOf(img, y)[x])
+                continue;
+            const int32_t l = x > 0 ? at(x - 1, y) : 0, u = y > 0 ? at(x, y - 1) : 0;
+            at(x, y) = u ? u : (l ? l : ++next);
+            if (l && u && l != u)
+                record(table, l, u);
+        }
+    merge(table);
+    for (;;) {
+        std::vector<std::pair<int32_t, int32_t>> again;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int32_t c = at(x, y);
+                if (!c)
+                    continue;
+                if (x > 0 && at(x - 1, y) && at(x - 1, y) != c)
+                    record(again, at(x - 1, y), c);
+                if (y > 0 && at(x, y - 1) && at(x, y - 1) != c)
+                    record(again, c, at(x, y - 1));
+            }
+        if (again.empty())
+            return m;
+        merge(again);
+    }
+}
+
+TEST(LabelRaster, MatchesTheStepByStepDefinition)
+{
+    for (uint32_t seed : {11u, 12u, 13u, 14u}) {
+        Image img = randomImage(QIT_BIN, 37, 29, seed % 2 ? 2 : 3, seed);
+        for (int y = 0; y < 29; ++y)
+            for (int x = 0; x < 37; ++x)
+                rowOf(img.get(), y)[x] = rowOf(img.get(), y)[x] != 0;
+        const std::vector<int32_t> expect = literalRasterLabels(img.get());
+        int32_t maxLabel = 0;
+        Matrix m(qxConvertBinToLabel(img.get(), &maxLabel));
+        ASSERT_TRUE(m);
+        for (int y = 0; y < 29; ++y)
+            for (int x = 0; x < 37; ++x)
+                ASSERT_EQ(labelAt(m.get(), x, y), expect[static_cast<size_t>(y) * 37 + x])
+                    << "seed " << seed << " at " << x << "," << y;
+        EXPECT_EQ(maxLabel, *std::max_element(expect.begin(), expect.end()));
     }
 }
 
