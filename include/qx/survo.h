@@ -368,7 +368,10 @@ QX_API int32_t qxHistogram(const QxImage *image, const QxMatrix *mask, int32_t *
  *         channels;
  *   other dirs need capacity >= width + height: the column sums first (n
  *         values, as dir 1), then the row sums into values + n with
- *         capacity - n (as dir 2); answers the total.
+ *         capacity - n (as dir 2); answers the total.  A mask narrower
+ *         than a multi-channel image makes n smaller than channels *
+ *         width: the column sums are then packed with the region width as
+ *         stride (values[c * regionWidth + x]) so the row sums follow them.
  * A missing capacity answers 0.  Sums are held at INT32_MAX. */
 QX_API int32_t qxProject(const QxImage *image, const QxMatrix *mask, int32_t dir,
                          int32_t *values, int32_t capacity) QX_NOEXCEPT;
