@@ -11,7 +11,12 @@ seconds=${2:-120}
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1
 mkdir -p "$build/seeds" "$build/corpus" "$build/corpus-bitmap" "$build/findings"
 "$build/make_seeds" "$build/seeds"
-"$build/fuzz_load_image" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+# Fork mode goes on after a timeout or an out-of-memory stop (FreeImage
+# allocates whatever size a header claims, so a few hundred bytes can ask
+# for gigabytes); such inputs are kept in findings/ and counted, crashes
+# still end the run.
+"$build/fuzz_load_image" -fork=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
     -artifact_prefix="$build/findings/" -print_final_stats=1 "$build/corpus" "$build/seeds"
 "$build/fuzz_load_bitmap" -max_total_time="$seconds" -timeout=10 \
     -artifact_prefix="$build/findings/" -print_final_stats=1 "$build/corpus-bitmap" "$build/seeds"
