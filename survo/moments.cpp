@@ -1,6 +1,7 @@
 // moments.cpp - moment and box measures of the object in a binary image:
 // centroid, orientation, roundness, the box of all set pixels and the box
-// of the largest outline.
+// of the largest outline, and the ellipse of the longest outline.
+#include <qx/geon.h>
 #include <qx/kernx.h>
 #include <qx/pelo.h>
 #include <qx/pixo.h>
@@ -172,6 +173,29 @@ QX_API __qx_box2d_ qxGetBoundBoxE1(QxImage *image, int32_t by, int32_t keepBorde
         box = qxGetContourBoundBox(static_cast<const QxContour *>(qsqGetFirst_(seq)));
     qxReleaseContours(&seq);
     return box;
+}
+
+} // extern "C"
+
+extern "C" {
+
+QX_API int32_t qxFitEllipse(QxImage *image, __qx_box2d_ *ellipse, double *meanError,
+                            double *maxError, double *minError) noexcept
+{
+    QX_PRECONDITION(image != nullptr); // "image"
+    if (!binary(image))
+        return 0;
+    qxRemoveBorder(image);
+    QxSequence *seq = qxFindContours(image, 0, 16, 6, 1);
+    if (seq == nullptr)
+        return 0;
+    // The fit turns the outline's points in place; they die with the
+    // sequence, so the caller sees nothing of it.
+    auto *outline = static_cast<QxContour *>(qsqGetFirst_(seq));
+    const int32_t r = qxApproxEllipse(outline->pPtArr, outline->arrSize, ellipse, meanError,
+                                      maxError, minError);
+    qxReleaseContours(&seq);
+    return r;
 }
 
 } // extern "C"

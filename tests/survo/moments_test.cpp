@@ -175,3 +175,46 @@ TEST(SurvoBoxes, BoxOfTheLargestOutline)
     BinImage onlyDots = binFromText({".....", ".#...", "...#.", "....."});
     EXPECT_EQ(qxGetBoundBoxE1(onlyDots.get(), 1, 0).width, 0); // single pixels do not count
 }
+
+TEST(SurvoBoxes, EllipseOfTheLongestOutline)
+{
+    // A filled ellipse, semi-axes 40 and 20, turned by 30 degrees, and a
+    // small square; the outline runs through pixel centres, half a pixel
+    // inside the drawn boundary.
+    BinImage img = blankImage(QIT_BIN, 160, 120);
+    const double r = 30 * M_PI / 180;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            double dx = x - 80, dy = y - 60;
+            double u = dx * std::cos(r) + dy * std::sin(r), v = -dx * std::sin(r) + dy * std::cos(r);
+            img->data.ptr[y * img->pitch + x] = u * u / 1600 + v * v / 400 <= 1;
+        }
+    for (int y = 5; y < 9; ++y)
+        for (int x = 5; x < 9; ++x)
+            img->data.ptr[y * img->pitch + x] = 1;
+    __qx_box2d_ e;
+    double mean = -1, hi = -1, lo = -1;
+    ASSERT_NE(qxFitEllipse(img.get(), &e, &mean, &hi, &lo), 0);
+    EXPECT_NEAR(e.cx, 80, 0.5);
+    EXPECT_NEAR(e.cy, 60, 0.5);
+    EXPECT_NEAR(e.width, 79, 2);
+    EXPECT_NEAR(e.height, 39, 2);
+    EXPECT_NEAR(e.angle, 30, 1);
+    EXPECT_GE(mean, 0);
+    EXPECT_LT(mean, 0.1);
+    EXPECT_GE(hi, 0);
+    EXPECT_LE(lo, hi);
+
+    // The only object touches the frame: cleared from the image, no fit.
+    BinImage edge = blankImage(QIT_BIN, 30, 30);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x)
+            edge->data.ptr[y * edge->pitch + x] = 1;
+    EXPECT_EQ(qxFitEllipse(edge.get(), &e, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(pixelAt(edge.get(), 5, 5), 0);
+    BinImage gray = blankImage(QIT_GRAY, 30, 30, 1);
+    EXPECT_EQ(qxFitEllipse(gray.get(), &e, nullptr, nullptr, nullptr), 0);
+    // Too few outline points (a 2 x 2 square has 4): no fit.
+    BinImage tiny = binFromText({"......", "..##..", "..##..", "......"});
+    EXPECT_EQ(qxFitEllipse(tiny.get(), &e, &mean, nullptr, nullptr), 0);
+}
