@@ -6,7 +6,6 @@
 //   qxHoughLine, qxHoughLineEx, qxHoughCircle, qxHoughCircleEx
 #include <qx/survo.h>
 
-#include "pixel_loops.h"
 #include "region_stats.h"
 
 using namespace qx::survo;

@@ -8,8 +8,7 @@
 
 #include <qx/heapo.h>
 
-#include <cstddef>
-#include <new>
+#include <cstdint>
 
 namespace qx::survo {
 
