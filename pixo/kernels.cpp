@@ -30,6 +30,15 @@ bool haveAvx2() noexcept
     return yes;
 }
 
+bool haveAvx512() noexcept
+{
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    }();
+    return yes;
+}
+
 } // namespace
 
 namespace qx {
@@ -236,6 +245,14 @@ void floatRow(const uint8_t *src, float *dst, int64_t n, bool stream, FloatRow p
 
 void rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
 {
+    // The HSV formulas are bound by arithmetic, not memory: twice the lanes
+    // pay where the processor has them.
+    if (haveAvx512() && !stream) {
+        int64_t done = avx2::rgbToHsv512(src, dst, n);
+        src += 3 * done;
+        dst += 3 * done;
+        n -= done;
+    }
     floatRow(src, dst, n, stream, hsvPlain, avx2::rgbToHsv);
 }
 

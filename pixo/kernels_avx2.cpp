@@ -7,7 +7,14 @@
 // order of operations.
 #include "kernels_avx2.h"
 
+// GCC 12 warns, at -O3, that the placeholder operands inside its own
+// AVX-512 intrinsics are uninitialised (a known false alarm of that
+// compiler): silence it for those headers only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 
 #define QX_AVX2 __attribute__((target("avx2")))
 
@@ -222,6 +229,99 @@ QX_AVX2 int64_t rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream)
                                            _mm256_set1_ps(360.0f)));
         h = _mm256_and_ps(_mm256_cmp_ps(d, zero, _CMP_GT_OQ), h);
         storeInterleaved(dst + 3 * i, h, s, mx, stream);
+    }
+    return i;
+}
+
+// ---- AVX-512 (F and BW) ----------------------------------------------------
+
+#define QX_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+namespace {
+
+// Sixteen blue-first pixels (48 bytes at src, reading 16 bytes beyond them)
+// spread as four pixels per 128-bit lane, in the lanes' first 12 bytes.
+QX_AVX512 inline __m512i loadPixels16(const uint8_t *src)
+{
+    __m512i raw = _mm512_loadu_si512(src);
+    const __m512i spread =
+        _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+    return _mm512_permutexvar_epi32(spread, raw);
+}
+
+// x / 255 for sixteen bytes x (as 32-bit lanes), rounded exactly as the
+// float division rounds: the double product x * (1 / 255) lies so close to
+// x / 255 that rounding it to float gives the same float for every byte
+// (the tests compare against the division for all 256).  Here it is
+// cheaper than three wide divisions.
+QX_AVX512 inline __m512 unitOf16(__m512i x)
+{
+    const __m512d inv = _mm512_set1_pd(1.0 / 255.0);
+    __m256 lo = _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(x)), inv));
+    __m256 hi =
+        _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(x, 1)), inv));
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(lo)),
+                                               _mm256_castps_pd(hi), 1));
+}
+
+QX_AVX512 inline __m512i control512(const int8_t (&c)[16])
+{
+    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(c)));
+}
+
+// Three planes of sixteen floats as 48 interleaved floats: as in the AVX2
+// form, one permutation per plane and two masked blends per output.
+QX_AVX512 inline void storeInterleaved16(float *dst, __m512 a, __m512 b, __m512 c)
+{
+    // Element e of a plane lands at 3e + plane; each permutation puts it at
+    // its place within whichever output vector it falls in.
+    const __m512 pa = _mm512_permutexvar_ps(
+        _mm512_setr_epi32(0, 11, 6, 1, 12, 7, 2, 13, 8, 3, 14, 9, 4, 15, 10, 5), a);
+    const __m512 pb = _mm512_permutexvar_ps(
+        _mm512_setr_epi32(5, 0, 11, 6, 1, 12, 7, 2, 13, 8, 3, 14, 9, 4, 15, 10), b);
+    const __m512 pc = _mm512_permutexvar_ps(
+        _mm512_setr_epi32(10, 5, 0, 11, 6, 1, 12, 7, 2, 13, 8, 3, 14, 9, 4, 15), c);
+    // Positions p % 3 == 1 and == 2 (the rest are p % 3 == 0).  Vector j
+    // takes plane (p + j) % 3 at position p, since 16 % 3 == 1.
+    const __mmask16 m1 = 0x2492, m2 = 0x4924;
+    __m512 o0 = _mm512_mask_blend_ps(m2, _mm512_mask_blend_ps(m1, pa, pb), pc);
+    __m512 o1 = _mm512_mask_blend_ps(m2, _mm512_mask_blend_ps(m1, pb, pc), pa);
+    __m512 o2 = _mm512_mask_blend_ps(m2, _mm512_mask_blend_ps(m1, pc, pa), pb);
+    _mm512_storeu_ps(dst, o0);
+    _mm512_storeu_ps(dst + 16, o1);
+    _mm512_storeu_ps(dst + 32, o2);
+}
+
+} // namespace
+
+QX_AVX512 int64_t rgbToHsv512(const uint8_t *src, float *dst, int64_t n) noexcept
+{
+    const __m512i cb = control512(kB32), cg = control512(kG32), cr = control512(kR32);
+    const __m512 k60 = _mm512_set1_ps(60.0f);
+    const __m512 zero = _mm512_setzero_ps();
+    int64_t i = 0;
+    for (; i + 22 <= n; i += 16) { // 6 pixels spare for the overreading load
+        __m512i px = loadPixels16(src + 3 * i);
+        __m512 b = unitOf16(_mm512_shuffle_epi8(px, cb));
+        __m512 g = unitOf16(_mm512_shuffle_epi8(px, cg));
+        __m512 r = unitOf16(_mm512_shuffle_epi8(px, cr));
+        __m512 mx = _mm512_max_ps(_mm512_max_ps(r, g), b);
+        __m512 mn = _mm512_min_ps(_mm512_min_ps(r, g), b);
+        __m512 d = _mm512_sub_ps(mx, mn);
+        __m512 s = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(mx, zero, _CMP_GT_OQ), d, mx);
+        __mmask16 isR = _mm512_cmp_ps_mask(mx, r, _CMP_EQ_OQ);
+        __mmask16 isG = _mm512_cmp_ps_mask(mx, g, _CMP_EQ_OQ) & static_cast<__mmask16>(~isR);
+        __mmask16 isB = static_cast<__mmask16>(~(isR | isG));
+        __m512 num = _mm512_mask_blend_ps(isG, _mm512_sub_ps(r, g), _mm512_sub_ps(b, r));
+        num = _mm512_mask_blend_ps(isR, num, _mm512_sub_ps(g, b));
+        __m512 t = _mm512_div_ps(_mm512_mul_ps(k60, num), d);
+        __m512 base = _mm512_mask_mov_ps(_mm512_maskz_mov_ps(isG, _mm512_set1_ps(120.0f)), isB,
+                                         _mm512_set1_ps(240.0f));
+        __m512 h = _mm512_add_ps(base, t); // red adds 0: t unchanged
+        h = _mm512_mask_add_ps(h, _mm512_cmp_ps_mask(h, zero, _CMP_LT_OQ), h,
+                               _mm512_set1_ps(360.0f));
+        h = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(d, zero, _CMP_GT_OQ), h);
+        storeInterleaved16(dst + 3 * i, h, s, mx);
     }
     return i;
 }

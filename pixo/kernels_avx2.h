@@ -17,6 +17,9 @@ int64_t rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream) noexcep
 int64_t rgbToYCbCr(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept;
 void finishStreaming() noexcept;
 
+// AVX-512 (F and BW) form of rgbToHsv; call only where the processor has it.
+int64_t rgbToHsv512(const uint8_t *src, float *dst, int64_t n) noexcept;
+
 } // namespace qx::avx2
 
 #endif // QX_PIXO_KERNELS_AVX2_H

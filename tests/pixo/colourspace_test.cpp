@@ -240,3 +240,30 @@ TEST(YCbCr, LargeImagesStreamTheSameValues)
             ASSERT_EQ(got[2], 0.5f * r - 0.4187f * g - 0.0813f * b + 128.0f) << y << " " << x;
         }
 }
+
+TEST(Hsv, EveryByteValueInEveryChannel)
+{
+    // Each channel runs through all 256 values, in rows wide enough for
+    // every vector form and its tail.
+    for (int32_t width : {256, 300}) {
+        Image rgb(qxCreateImage(QIT_RGB, width, 2));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint8_t *p = pixelRow(rgb.get(), y) + 3 * x;
+                p[0] = static_cast<uint8_t>(x + y);
+                p[1] = static_cast<uint8_t>(x * 7 + 3);
+                p[2] = static_cast<uint8_t>(255 - x);
+            }
+        Image hsv(qxiConvertRgbToHsv(rgb.get(), nullptr));
+        ASSERT_TRUE(hsv);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < width; ++x) {
+                float expect[3];
+                referenceHsv(pixelRow(rgb.get(), y) + 3 * x, expect);
+                const float *got = pixelF(hsv.get(), x, y);
+                ASSERT_EQ(got[0], expect[0]) << width << " " << x;
+                ASSERT_EQ(got[1], expect[1]) << width << " " << x;
+                ASSERT_EQ(got[2], expect[2]) << width << " " << x;
+            }
+    }
+}
