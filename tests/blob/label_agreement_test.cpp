@@ -235,6 +235,53 @@ TEST(LabelAgreement, ClusterListsMatchTheReferenceOrderOnRandomScenes)
         }
 }
 
+// Columns beyond 65535 take the wide pixel form of the fill: the same
+// labels and points, with their true coordinates.
+TEST(LabelAgreement, ImagesWiderThan65535Columns)
+{
+    Image img = blankImage(70000, 3);
+    for (int x = 65530; x <= 65545; ++x)
+        *pixelAt(img.get(), x, 1) = 1;
+    for (int x = 69990; x < 70000; ++x)
+        *pixelAt(img.get(), x, 2) = 1;
+    *pixelAt(img.get(), 65540, 0) = 1;
+    *pixelAt(img.get(), 69989, 1) = 1;
+    for (int x = 10; x <= 20; ++x)
+        *pixelAt(img.get(), x, 2) = 1;
+    for (bool eight : {false, true}) {
+        SCOPED_TRACE(eight);
+        expectSameRawBlobs(img.get(), eight, 0);
+        expectSameClusters(img.get(), eight, 0);
+        expectSameClusters(img.get(), eight, 1);
+    }
+    BlobList list(qxTransToRawList(img.get(), 0, 0));
+    std::vector<QxBlob *> blobs = blobsOf(list.get());
+    ASSERT_EQ(blobs.size(), 4u);
+    EXPECT_EQ(blobs[0]->leftTop.x, 65530);
+    EXPECT_EQ(blobs[0]->width, 16);
+    EXPECT_EQ(blobs[0]->height, 2);
+}
+
+// Tens of thousands of components: a pass that scanned the whole image once
+// per label would need billions of steps here; the linear one takes a
+// moment.  Every blob is a single pixel, in raster order.
+TEST(LabelAgreement, ManyComponentsInOnePass)
+{
+    const int side = 600;
+    Image img = blankImage(side, side);
+    for (int y = 0; y < side; y += 2)
+        for (int x = 0; x < side; x += 2)
+            *pixelAt(img.get(), x, y) = 1;
+    BlobList list(qxTransToRawList(img.get(), 1, 0));
+    std::vector<QxBlob *> blobs = blobsOf(list.get());
+    ASSERT_EQ(blobs.size(), static_cast<size_t>(side / 2 * side / 2));
+    for (size_t i = 0; i < blobs.size(); i += 997) {
+        EXPECT_EQ(blobs[i]->leftTop.x, static_cast<int>(i % (side / 2)) * 2);
+        EXPECT_EQ(blobs[i]->leftTop.y, static_cast<int>(i / (side / 2)) * 2);
+        EXPECT_EQ(blobs[i]->width, 1);
+    }
+}
+
 // An unpadded source (rows one byte apart from the next) labels the same.
 TEST(LabelAgreement, UnpaddedSourceLabelsTheSame)
 {
