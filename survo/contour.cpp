@@ -133,12 +133,14 @@ QX_API QxSequence *qxFindContours(const QxImage *image, int32_t method, int32_t 
 {
     if (image == nullptr || image->imageType != QIT_BIN || image->width <= 2 || image->height <= 2)
         return nullptr;
-    // The collections set the last error on creation; this library leaves
+    // The collections report through the last error; this library leaves
     // the caller's value as it was.
-    const int32_t savedError = qxGetLastError();
+    struct KeepLastError {
+        int32_t value = qxGetLastError();
+        ~KeepLastError() { qxeSetLastError(value); }
+    } keep_;
     QxSequence *result = qxCreateSequenceEx(QX_KIND_CONTOUR, nullptr);
     QxSequence *chains = qxCreateSequence(nullptr);
-    qxeSetLastError(savedError);
     if (result == nullptr || chains == nullptr) {
         qxDestroySequence(result);
         qxDestroySequence(chains);

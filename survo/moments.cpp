@@ -21,9 +21,11 @@ bool binary(const QxImage *img)
 
 // The image a measure with a value argument reads: the caller's own, or a
 // private copy whose set pixels hold value.  Destroys the copy on scope exit.
+// The image library reports through the last error; these measures leave
+// the caller's value as it was.
 class Measured {
 public:
-    Measured(const QxImage *img, int32_t value) : img_(img)
+    Measured(const QxImage *img, int32_t value) : img_(img), savedError_(qxGetLastError())
     {
         if (value == 0)
             return;
@@ -33,7 +35,11 @@ public:
             qxSetPixelEx(copy_, 0, value, 1);
         img_ = copy_;
     }
-    ~Measured() { qxDestroyImage(copy_); }
+    ~Measured()
+    {
+        qxDestroyImage(copy_);
+        qxeSetLastError(savedError_);
+    }
     Measured(const Measured &) = delete;
     Measured &operator=(const Measured &) = delete;
 
@@ -41,6 +47,7 @@ public:
 
 private:
     const QxImage *img_;
+    int32_t savedError_;
     QxImage *copy_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "kernx/bin_image.h"
 
+#include <qx/envo.h>
 #include <qx/kernx.h>
 #include <qx/survo.h>
 
@@ -41,8 +42,10 @@ TEST(SurvoMoments, Centroid)
     __qx_point_f_ c = qxCentroid(two.get(), 0);
     EXPECT_FLOAT_EQ(c.x, 3);
     EXPECT_FLOAT_EQ(c.y, 3);
+    qxeSetLastError(-5);
     c = qxCentroid(two.get(), 9); // measured on a copy whose set pixels hold 9
     EXPECT_FLOAT_EQ(c.x, 3);
+    EXPECT_EQ(qxGetLastError(), -5); // copying left the last error alone
     EXPECT_EQ(pixelAt(two.get(), 2, 3), 1); // the caller's image is unchanged
     BinImage empty = blankImage(QIT_BIN, 4, 4);
     c = qxCentroid(empty.get(), 0);
