@@ -7,6 +7,7 @@
 #include "tracer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -210,6 +211,8 @@ bool Tracer::startBorder(int64_t at, int32_t x, int32_t y, bool hole, ChainSink 
     }
     if (!record_ || points_.empty())
         return true;
+    if (points_.size() > static_cast<size_t>(INT32_MAX)) // a count must fit its field
+        return false;
     finishChain();
     return sink->chain(points_.data(), static_cast<int32_t>(points_.size()), hole);
 }
