@@ -13,12 +13,13 @@ namespace {
 // single precision; the first strict maximum wins.
 int32_t otsuLevel(const float *p, int32_t maxValue)
 {
+    // 64-bit indices: maxValue may be INT32_MAX itself.
     float muT = 0;
-    for (int32_t i = 0; i <= maxValue; ++i)
+    for (int64_t i = 0; i <= maxValue; ++i)
         muT += static_cast<float>(i) * p[i];
     float omega = 0, mu = 0, best = 0;
     int32_t level = 0;
-    for (int32_t k = 0; k <= maxValue; ++k) {
+    for (int64_t k = 0; k <= maxValue; ++k) {
         omega += p[k];
         mu += static_cast<float>(k) * p[k];
         // With one class empty (omega at 0 or 1) the variance between the
@@ -30,7 +31,7 @@ int32_t otsuLevel(const float *p, int32_t maxValue)
         float score = num * num / den;
         if (score > best) { // not-a-number never wins
             best = score;
-            level = k;
+            level = static_cast<int32_t>(k);
         }
     }
     return level;
@@ -98,11 +99,11 @@ QX_API int32_t qxCalcOtsu(int32_t maxValue, const uint32_t *values, int32_t coun
     auto *hist = static_cast<float *>(qxAlloc(bytes));
     if (!hist)
         return 0;
-    for (int32_t i = 0; i <= maxValue; ++i)
+    for (int64_t i = 0; i <= maxValue; ++i)
         hist[i] = 0;
     for (int32_t i = 0; i < count; ++i)
         hist[values[i]] += 1;
-    for (int32_t i = 0; i <= maxValue; ++i)
+    for (int64_t i = 0; i <= maxValue; ++i)
         hist[i] /= static_cast<float>(count);
     int32_t level = otsuLevel(hist, maxValue);
     qxFree(hist);
