@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 // In sanitizer builds, items that are not handed out are poisoned so that a
@@ -38,6 +39,78 @@ constexpr size_t kHeader = (sizeof(Chunk) + alignof(std::max_align_t) - 1) &
 struct FreeItem {
     FreeItem *next;
 };
+
+// Chunks of destroyed stores are kept for the next store of the same chunk
+// size, up to kCacheLimit bytes in all.  Without the cache, releasing a big
+// store hands its chunks back to the C heap, which trims them back to the
+// system, and the next store of the same shape pays a page fault for every
+// page again.  Sanitizer builds keep no cache, so a use after destruction
+// still shows up.
+class ChunkCache {
+public:
+    Chunk *take(size_t bytes)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (Shelf &s : shelves_)
+            if (s.bytes == bytes && s.head) {
+                Chunk *c = s.head;
+                s.head = c->next;
+                cached_ -= bytes;
+                return c;
+            }
+        return nullptr;
+    }
+
+    // Keeps the chain of chunks of one size as far as the limit allows and
+    // frees the rest.
+    void give(Chunk *chain, size_t bytes)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        Shelf *shelf = shelfFor(bytes);
+        while (chain) {
+            Chunk *next = chain->next;
+            if (shelf && cached_ + bytes <= kCacheLimit) {
+                chain->next = shelf->head;
+                shelf->head = chain;
+                cached_ += bytes;
+            } else {
+                std::free(chain);
+            }
+            chain = next;
+        }
+    }
+
+private:
+    static constexpr size_t kCacheLimit = size_t{64} << 20;
+    struct Shelf {
+        size_t bytes;
+        Chunk *head;
+    };
+
+    Shelf *shelfFor(size_t bytes)
+    {
+        Shelf *empty = nullptr;
+        for (Shelf &s : shelves_) {
+            if (s.bytes == bytes)
+                return &s;
+            if (!s.head && !empty)
+                empty = &s;
+        }
+        if (empty)
+            empty->bytes = bytes;
+        return empty;
+    }
+
+    std::mutex lock_;
+    Shelf shelves_[8] = {};
+    size_t cached_ = 0;
+};
+
+ChunkCache &chunkCache()
+{
+    static ChunkCache *cache = new ChunkCache; // never destroyed: usable until exit
+    return *cache;
+}
 
 } // namespace
 
@@ -92,7 +165,9 @@ QX_API void *qxMemoryStoreAlloc(QxMemoryStore *store) noexcept
     }
     if (store->bump == store->bumpEnd) {
         size_t bytes = kHeader + store->perChunk * store->slot;
-        auto *c = static_cast<Chunk *>(std::malloc(bytes));
+        Chunk *c = QX_STORE_CHECKS ? nullptr : chunkCache().take(bytes);
+        if (!c)
+            c = static_cast<Chunk *>(std::malloc(bytes));
         if (!c)
             return nullptr;
         c->next = store->chunks;
@@ -127,12 +202,16 @@ QX_API void qxDestroyMemoryStore(QxMemoryStore *store) noexcept
 {
     if (!store)
         return;
+#if QX_STORE_CHECKS
     for (Chunk *c = store->chunks; c;) {
         Chunk *next = c->next;
         QX_UNPOISON(c, kHeader + store->perChunk * store->slot);
         std::free(c);
         c = next;
     }
+#else
+    chunkCache().give(store->chunks, kHeader + store->perChunk * store->slot);
+#endif
     std::free(store);
 }
 
