@@ -77,13 +77,15 @@ Bitmap decodeBytes(const void *data, int32_t count, int32_t format, int32_t flag
 Bitmap loadFile(const char *fileName, const char *formatName, int32_t flags);
 
 // Encoded bytes in memory or an open file, for FreeImage's handle loaders;
-// a decoder that keeps reading past the end is stopped (see source.cpp).
+// the PICT decoder, which keeps reading past the end of damaged data, is
+// stopped (see source.cpp).
 struct Source {
     const uint8_t *bytes = nullptr;
     int64_t size = 0;
     int64_t pos = 0;
     FILE *file = nullptr;
     int64_t pastEnd = 0;
+    bool stopRunaway = false;
 
     Source() = default;
     Source(const Source &) = delete;

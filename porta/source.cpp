@@ -1,13 +1,14 @@
 // source.cpp - the bytes FreeImage decodes from: encoded bytes in memory or
 // an open file, read through FreeImage's handle interface.
 //
-// Some of FreeImage's decoders do not stop at the end of damaged data: the
-// PICT reader, given a cut-off file, keeps asking for more opcodes and
-// interprets the zeros it gets as more work, without end.  A source read
-// past its end many times over throws; FreeImage's plugins catch such a
-// message like their own errors and give no bitmap (any other path ends at
-// the catch below), so the load fails instead of hanging.  Decoders that
-// stop at the end read past it a few times at most.
+// FreeImage's PICT reader does not stop at the end of damaged data: given a
+// cut-off file it keeps asking for more opcodes and takes the zeros it gets
+// for more work, without end.  For that format a source read past its end
+// many times over throws; the PICT reader catches the message like its own
+// errors, frees its bitmap and gives none, so the load fails instead of
+// hanging.  Other formats are read exactly as FreeImage's own streams would
+// be: some of their readers keep allocations across reads that an
+// exception would leak, and they do stop at the end of the data.
 #include "porta_internal.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace qx {
 
 namespace {
 
-constexpr int64_t kPastEndReads = 65536;
+constexpr int64_t kPastEndReads = 1 << 20;
 const char *const kReadPastEnd = "read past the end of the data";
 
 unsigned readProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
@@ -34,7 +35,7 @@ unsigned readProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
             src->pos += static_cast<int64_t>(items * size);
         }
     }
-    if (items < count && ++src->pastEnd > kPastEndReads)
+    if (items < count && src->stopRunaway && ++src->pastEnd > kPastEndReads)
         throw kReadPastEnd;
     return static_cast<unsigned>(items);
 }
@@ -100,6 +101,7 @@ Bitmap Source::decode(int32_t format, int32_t flags)
 {
     try {
         rewind();
+        stopRunaway = format == FIF_PICT;
         return Bitmap(FreeImage_LoadFromHandle(fif(format), &sourceIO, this, flags));
     } catch (const char *) {
         return Bitmap();

@@ -40,10 +40,10 @@
  *   QX_ERR_BAD_TYPE      unknown format name, nothing detected, format not
  *                        readable, bitmap of a kind that has no image type
  *   QX_ERR_LOAD_FAILED   the decoder gave no bitmap (missing file,
- *                        directory, truncated or damaged data; a decoder
- *                        that keeps reading past the end of the data is
- *                        stopped), or a bitmap without pixels (header-only
- *                        load flag)
+ *                        directory, truncated or damaged data; FreeImage's
+ *                        PICT reader, which keeps reading past the end of
+ *                        damaged data, is stopped), or a bitmap without
+ *                        pixels (header-only load flag)
  *   QX_ERR_BAD_ARGUMENT  null image or file, no bytes (null or a count
  *                        below 1), an image without pixels, a destination
  *                        view that cannot take the new layout
