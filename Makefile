@@ -38,10 +38,12 @@ test: deps
 	cmake --build $(BUILD_TEST) -j$(JOBS)
 	cd $(BUILD_TEST) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS)
 
+# The inspection demo on the sample picture; the annotated copy goes to the
+# build directory.
 demo: deps
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF
-	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxframe
-	$(BUILD_RELEASE)/bin/qxframe
+	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxinspect
+	cd $(BUILD_RELEASE) && ./bin/qxinspect
 
 bench: bench-deps
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_BENCH=ON
