@@ -30,6 +30,13 @@ inline bool isBinary(const QxImage *image) noexcept
     return image && image->imageType == QIT_BIN;
 }
 
+// A binary image whose pixels can be read row by row.
+inline bool isReadableBinary(const QxImage *image) noexcept
+{
+    return isBinary(image) && image->data.ptr && image->width >= 1 && image->height >= 1 &&
+           image->pitch >= image->width;
+}
+
 inline bool hasData(const QxBlob *blob) noexcept
 {
     return blob && blob->pDataHandler;

@@ -8,12 +8,6 @@ using namespace qx::seglab;
 
 namespace {
 
-bool usable(const QxImage *image) noexcept
-{
-    return isBinary(image) && image->data.ptr && image->width >= 1 && image->height >= 1 &&
-           image->pitch >= image->width;
-}
-
 const uint8_t *pixelRow(const QxImage *image, int32_t y) noexcept
 {
     return image->data.ptr + static_cast<int64_t>(y) * image->pitch;
@@ -64,7 +58,7 @@ extern "C" {
 
 QX_API QxBlob *qxTransToClusterBlob(const QxImage *image, QxBlob *dst) noexcept
 {
-    if (!usable(image))
+    if (!isReadableBinary(image))
         return nullptr;
     KeepLastError keep;
     int64_t count = 0;
@@ -98,7 +92,7 @@ QX_API QxBlob *qxTransToClusterBlob(const QxImage *image, QxBlob *dst) noexcept
 QX_API QxSequence *qxTransToClusterList(const QxImage *image, int32_t eightConnected,
                                         int32_t level) noexcept
 {
-    if (!usable(image))
+    if (!isReadableBinary(image))
         return nullptr;
     KeepLastError keep;
     WorkImage work;

@@ -60,19 +60,13 @@ template <typename P> QxBlob *rawBlobOf(const Component<P> &c) noexcept
     return blob;
 }
 
-bool usable(const QxImage *image) noexcept
-{
-    return isBinary(image) && image->data.ptr && image->width >= 1 && image->height >= 1 &&
-           image->pitch >= image->width;
-}
-
 } // namespace
 
 extern "C" {
 
 QX_API QxBlob *qxTransToRawBlob(const QxImage *image, QxBlob *dst) noexcept
 {
-    if (!usable(image))
+    if (!isReadableBinary(image))
         return dst;
     KeepLastError keep;
     __qx_rect box;
@@ -98,7 +92,7 @@ QX_API QxBlob *qxTransToRawBlob(const QxImage *image, QxBlob *dst) noexcept
 QX_API QxSequence *qxTransToRawList(const QxImage *image, int32_t eightConnected,
                                     uint32_t minArea) noexcept
 {
-    if (!usable(image) || (image->width < 2 && image->height < 2))
+    if (!isReadableBinary(image) || (image->width < 2 && image->height < 2))
         return nullptr;
     KeepLastError keep;
     WorkImage work;
