@@ -21,6 +21,9 @@
 // once, when it joins, and the head walks over it.  So the whole pass visits
 // every pixel a bounded number of times, and each component's pixels come
 // out as one contiguous run without a label matrix to scan per label.
+// Memory: the framed copy (a byte per pixel) and a queue with room for every
+// set pixel (4 bytes each, 8 on images of more than 65533 columns or rows),
+// both taken once per pass and reused by every component.
 #ifndef QX_BLOB_SEGLAB_H
 #define QX_BLOB_SEGLAB_H
 
