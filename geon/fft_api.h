@@ -20,28 +20,31 @@ inline bool haveAvx2() noexcept
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
-// The tables of one precision, computed once on first use (a thread-safe
+// The tables of one precision, computed on first use (a thread-safe
 // static) and read-only after that.  Computed in long double and rounded
 // once.
-template <typename T> Twiddles<T> *buildTwiddles() noexcept
+template <typename T> const Twiddles<T> *twiddles() noexcept
 {
-    static Twiddles<T> table;
-    const long double twoPi = 6.283185307179586476925286766559L;
-    for (int m = 4; m <= kMaxSize; m *= 2)
-        for (int k = 0; k < m / 4; ++k) {
-            int at = 2 * (m / 4 - 1 + k);
-            long double a = twoPi * k / m;
-            T c = static_cast<T>(std::cos(a)), s = static_cast<T>(std::sin(a));
-            table.cc[at] = table.cc[at + 1] = c;
-            table.sn[at] = -s;
-            table.sn[at + 1] = s;
-        }
-    return &table;
+    static const Twiddles<T> *const table = [] {
+        static Twiddles<T> t;
+        const long double twoPi = 6.283185307179586476925286766559L;
+        for (int m = 4; m <= kMaxSize; m *= 2)
+            for (int k = 0; k < m / 4; ++k) {
+                int at = 2 * (m / 4 - 1 + k);
+                long double a = twoPi * k / m;
+                T c = static_cast<T>(std::cos(a)), s = static_cast<T>(std::sin(a));
+                t.cc[at] = t.cc[at + 1] = c;
+                t.sn[at] = -s;
+                t.sn[at + 1] = s;
+            }
+        return &t;
+    }();
+    return table;
 }
 
 template <typename T> struct Engine {
     const Kernels<T> *kernels;
-    const Twiddles<T> *twiddles;
+    const Twiddles<T> *table;
 };
 
 enum class Kind { ComplexForward, ComplexInverse, RealForward, RealInverse };
@@ -89,7 +92,7 @@ void runKernel(const Engine<T> &e, Kind kind, T *data, int lg) noexcept
                                  : kind == Kind::ComplexInverse ? k.complexInverse[lg]
                                  : kind == Kind::RealForward    ? k.realForward[lg]
                                                                 : k.realInverse[lg];
-    fn(data, e.twiddles->cc, e.twiddles->sn);
+    fn(data, e.table->cc, e.table->sn);
 }
 
 // Forward or inverse transform of size elements, with optional scaling

@@ -11,7 +11,7 @@ namespace {
 const Engine<float> &engine() noexcept
 {
     static const Engine<float> e{haveAvx2() ? &avx2Kernels4() : &baseKernels4(),
-                                 buildTwiddles<float>()};
+                                 twiddles<float>()};
     return e;
 }
 

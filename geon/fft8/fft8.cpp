@@ -11,7 +11,7 @@ namespace {
 const Engine<double> &engine() noexcept
 {
     static const Engine<double> e{haveAvx2() ? &avx2Kernels8() : &baseKernels8(),
-                                 buildTwiddles<double>()};
+                                 twiddles<double>()};
     return e;
 }
 

@@ -12,6 +12,8 @@
  *                              in-place moves, rotations and scaling, chain
  *                              compression, offsetting, the inclusive
  *                              rectangle and the rotated box
+ *   arcs and ellipses          circles through three points, raster
+ *                              ellipses, the ellipse fit (last section)
  *   Fourier transform          qxFft, qxUnfft, qxFftMul, qxFftScale and
  *                              their E1 (double real), E2 (float complex)
  *                              and E3 (double complex) members

@@ -53,7 +53,7 @@ template <> std::vector<KernelSet<double>> kernelSets<double>()
 // inverse of the scaled spectrum back to the input.
 template <typename T> void checkKernels()
 {
-    const qx::fft::Twiddles<T> *tw = qx::fft::buildTwiddles<T>();
+    const qx::fft::Twiddles<T> *tw = qx::fft::twiddles<T>();
     for (const KernelSet<T> &set : kernelSets<T>())
         for (int lg = 1; lg <= qx::fft::kMaxLog; ++lg) {
             const int n = 1 << lg;
