@@ -219,26 +219,40 @@ void yccPlain(const uint8_t *src, float *dst, int64_t n)
 }
 
 using FloatRow = void (*)(const uint8_t *, float *, int64_t);
-using FloatRowAvx2 = int64_t (*)(const uint8_t *, float *, int64_t, bool) noexcept;
+using FloatRowWide = int64_t (*)(const uint8_t *, float *, int64_t, bool) noexcept;
 
-// Runs a float-output row: the plain loop up to the first 32-byte boundary
-// of dst when streaming (non-temporal stores need it), the AVX2 form over
-// the middle, and the plain loop over what is left.
-void floatRow(const uint8_t *src, float *dst, int64_t n, bool stream, FloatRow plain,
-              FloatRowAvx2 wide)
+// Runs one vector form over a float-output row from its current position:
+// when streaming, the plain loop first reaches the alignment that
+// non-temporal stores need.  Advances src, dst and n past what was done.
+void runWide(const uint8_t *&src, float *&dst, int64_t &n, bool stream, uintptr_t align,
+             FloatRow plain, FloatRowWide wide)
 {
-    if (haveAvx2()) {
-        int64_t head = 0;
-        if (stream)
-            while (head < n && (reinterpret_cast<uintptr_t>(dst + 3 * head) & 31) != 0)
-                ++head;
-        plain(src, dst, head);
-        int64_t done = head + wide(src + 3 * head, dst + 3 * head, n - head, stream);
-        src += 3 * done;
-        dst += 3 * done;
-        n -= done;
-    }
+    int64_t head = 0;
+    if (stream)
+        while (head < n && (reinterpret_cast<uintptr_t>(dst + 3 * head) & (align - 1)) != 0)
+            ++head;
+    plain(src, dst, head);
+    int64_t done = head + wide(src + 3 * head, dst + 3 * head, n - head, stream);
+    src += 3 * done;
+    dst += 3 * done;
+    n -= done;
+}
+
+// The widest vector form the processor has, then narrower ones for what
+// is left, then the plain loop.
+void floatRow(const uint8_t *src, float *dst, int64_t n, bool stream, FloatRow plain,
+              FloatRowWide wide512, FloatRowWide wide256)
+{
+    if (wide512 && haveAvx512())
+        runWide(src, dst, n, stream, 64, plain, wide512);
+    if (haveAvx2())
+        runWide(src, dst, n, stream, 32, plain, wide256);
     plain(src, dst, n);
+}
+
+int64_t hsv512(const uint8_t *src, float *dst, int64_t n, bool) noexcept
+{
+    return avx2::rgbToHsv512(src, dst, n);
 }
 
 } // namespace
@@ -246,19 +260,13 @@ void floatRow(const uint8_t *src, float *dst, int64_t n, bool stream, FloatRow p
 void rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
 {
     // The HSV formulas are bound by arithmetic, not memory: twice the lanes
-    // pay where the processor has them.
-    if (haveAvx512() && !stream) {
-        int64_t done = avx2::rgbToHsv512(src, dst, n);
-        src += 3 * done;
-        dst += 3 * done;
-        n -= done;
-    }
-    floatRow(src, dst, n, stream, hsvPlain, avx2::rgbToHsv);
+    // pay where the processor has them (that form does not stream).
+    floatRow(src, dst, n, stream, hsvPlain, stream ? nullptr : hsv512, avx2::rgbToHsv);
 }
 
 void rgbToYCbCr(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
 {
-    floatRow(src, dst, n, stream, yccPlain, avx2::rgbToYCbCr);
+    floatRow(src, dst, n, stream, yccPlain, avx2::rgbToYCbCr512, avx2::rgbToYCbCr);
 }
 
 void finishStreaming() noexcept

@@ -271,7 +271,8 @@ QX_AVX512 inline __m512i control512(const int8_t (&c)[16])
 
 // Three planes of sixteen floats as 48 interleaved floats: as in the AVX2
 // form, one permutation per plane and two masked blends per output.
-QX_AVX512 inline void storeInterleaved16(float *dst, __m512 a, __m512 b, __m512 c)
+QX_AVX512 inline void storeInterleaved16(float *dst, __m512 a, __m512 b, __m512 c,
+                                         bool stream)
 {
     // Element e of a plane lands at 3e + plane; each permutation puts it at
     // its place within whichever output vector it falls in.
@@ -287,9 +288,15 @@ QX_AVX512 inline void storeInterleaved16(float *dst, __m512 a, __m512 b, __m512 
     __m512 o0 = _mm512_mask_blend_ps(m2, _mm512_mask_blend_ps(m1, pa, pb), pc);
     __m512 o1 = _mm512_mask_blend_ps(m2, _mm512_mask_blend_ps(m1, pb, pc), pa);
     __m512 o2 = _mm512_mask_blend_ps(m2, _mm512_mask_blend_ps(m1, pc, pa), pb);
-    _mm512_storeu_ps(dst, o0);
-    _mm512_storeu_ps(dst + 16, o1);
-    _mm512_storeu_ps(dst + 32, o2);
+    if (stream) {
+        _mm512_stream_ps(dst, o0);
+        _mm512_stream_ps(dst + 16, o1);
+        _mm512_stream_ps(dst + 32, o2);
+    } else {
+        _mm512_storeu_ps(dst, o0);
+        _mm512_storeu_ps(dst + 16, o1);
+        _mm512_storeu_ps(dst + 32, o2);
+    }
 }
 
 } // namespace
@@ -321,7 +328,36 @@ QX_AVX512 int64_t rgbToHsv512(const uint8_t *src, float *dst, int64_t n) noexcep
         h = _mm512_mask_add_ps(h, _mm512_cmp_ps_mask(h, zero, _CMP_LT_OQ), h,
                                _mm512_set1_ps(360.0f));
         h = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(d, zero, _CMP_GT_OQ), h);
-        storeInterleaved16(dst + 3 * i, h, s, mx);
+        storeInterleaved16(dst + 3 * i, h, s, mx, false);
+    }
+    return i;
+}
+
+QX_AVX512 int64_t rgbToYCbCr512(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
+{
+    const __m512i cb = control512(kB32), cg = control512(kG32), cr = control512(kR32);
+    const __m512 k128 = _mm512_set1_ps(128.0f);
+    int64_t i = 0;
+    for (; i + 22 <= n; i += 16) { // 6 pixels spare for the overreading load
+        __m512i px = loadPixels16(src + 3 * i);
+        __m512 b = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(px, cb));
+        __m512 g = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(px, cg));
+        __m512 r = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(px, cr));
+        // Same order of operations as the plain loop, term by term.
+        __m512 y = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(0.299f), r),
+                                               _mm512_mul_ps(_mm512_set1_ps(0.587f), g)),
+                                 _mm512_mul_ps(_mm512_set1_ps(0.114f), b));
+        __m512 u = _mm512_add_ps(
+            _mm512_add_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(-0.1687f), r),
+                                        _mm512_mul_ps(_mm512_set1_ps(0.3313f), g)),
+                          _mm512_mul_ps(_mm512_set1_ps(0.5f), b)),
+            k128);
+        __m512 v = _mm512_add_ps(
+            _mm512_sub_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(0.5f), r),
+                                        _mm512_mul_ps(_mm512_set1_ps(0.4187f), g)),
+                          _mm512_mul_ps(_mm512_set1_ps(0.0813f), b)),
+            k128);
+        storeInterleaved16(dst + 3 * i, y, u, v, stream);
     }
     return i;
 }

@@ -17,8 +17,10 @@ int64_t rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream) noexcep
 int64_t rgbToYCbCr(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept;
 void finishStreaming() noexcept;
 
-// AVX-512 (F and BW) form of rgbToHsv; call only where the processor has it.
+// AVX-512 (F and BW) forms; call only where the processor has them.  With
+// stream, dst must be 64-byte aligned.
 int64_t rgbToHsv512(const uint8_t *src, float *dst, int64_t n) noexcept;
+int64_t rgbToYCbCr512(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept;
 
 } // namespace qx::avx2
 
