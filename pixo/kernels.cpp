@@ -1,9 +1,10 @@
 // kernels.cpp - the per-row pixel loops of the conversions and channel
 // splits.  Every loop is branch-free over contiguous bytes so the compiler
-// vectorises it; the hottest ones also have AVX2 forms (kernels_avx2.cpp)
-// that are chosen at run time on processors that have it.
+// vectorises it; the hottest ones also have AVX2 and AVX-512 forms
+// (kernels_wide.cpp) that are chosen at run time on processors that have
+// them, so the library itself runs on any x86-64.
 #include "convert_internal.h"
-#include "kernels_avx2.h"
+#include "kernels_wide.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,7 +47,7 @@ namespace qx {
 void rgbToGrayWeighted(const uint8_t *src, uint8_t *dst, int64_t n) noexcept
 {
     if (haveAvx2()) {
-        int64_t done = avx2::rgbToGrayWeighted(src, dst, n);
+        int64_t done = wide::rgbToGrayWeighted(src, dst, n);
         src += done * 3;
         dst += done;
         n -= done;
@@ -132,7 +133,7 @@ void extractChannel(const uint8_t *src, int32_t stride, int32_t index, uint8_t *
                     int64_t n) noexcept
 {
     if (haveAvx2()) {
-        int64_t done = avx2::extractChannel(src, stride, index, dst, n);
+        int64_t done = wide::extractChannel(src, stride, index, dst, n);
         src += done * stride;
         dst += done;
         n -= done;
@@ -252,7 +253,7 @@ void floatRow(const uint8_t *src, float *dst, int64_t n, bool stream, FloatRow p
 
 int64_t hsv512(const uint8_t *src, float *dst, int64_t n, bool) noexcept
 {
-    return avx2::rgbToHsv512(src, dst, n);
+    return wide::rgbToHsv512(src, dst, n);
 }
 
 } // namespace
@@ -261,18 +262,18 @@ void rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
 {
     // The HSV formulas are bound by arithmetic, not memory: twice the lanes
     // pay where the processor has them (that form does not stream).
-    floatRow(src, dst, n, stream, hsvPlain, stream ? nullptr : hsv512, avx2::rgbToHsv);
+    floatRow(src, dst, n, stream, hsvPlain, stream ? nullptr : hsv512, wide::rgbToHsv);
 }
 
 void rgbToYCbCr(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
 {
-    floatRow(src, dst, n, stream, yccPlain, avx2::rgbToYCbCr512, avx2::rgbToYCbCr);
+    floatRow(src, dst, n, stream, yccPlain, wide::rgbToYCbCr512, wide::rgbToYCbCr);
 }
 
 void finishStreaming() noexcept
 {
     if (haveAvx2())
-        avx2::finishStreaming();
+        wide::finishStreaming();
 }
 
 } // namespace qx

@@ -1,11 +1,12 @@
-// kernels_avx2.cpp - AVX2 forms of the hottest row kernels.
+// kernels_wide.cpp - AVX2 and AVX-512 forms of the hottest row kernels.
 //
-// Only the functions in this file are compiled for AVX2 (by the target
-// attribute, not a file-wide flag), so nothing here can leak AVX2 code into
-// the library's baseline paths.  No FMA is enabled: every float result is
-// bit-identical to the plain loops in kernels.cpp, which keep the formulas'
-// order of operations.
-#include "kernels_avx2.h"
+// Only the functions in this file are compiled for AVX2 or AVX-512 (by
+// target attributes, not a file-wide flag), so nothing here can leak wide
+// code into the library's baseline paths.  Floats are never fused
+// (-ffp-contract=off for the library): every float result is bit-identical
+// to the plain loops in kernels.cpp, which keep the formulas' order of
+// operations.
+#include "kernels_wide.h"
 
 // GCC 12 warns, at -O3, that the placeholder operands inside its own
 // AVX-512 intrinsics are uninitialised (a known false alarm of that
@@ -105,7 +106,7 @@ QX_AVX2 inline __m256i byteOf4(const uint8_t *s, __m128i shift, __m256i low)
 
 } // namespace
 
-namespace qx::avx2 {
+namespace qx::wide {
 
 QX_AVX2 int64_t rgbToGrayWeighted(const uint8_t *src, uint8_t *dst, int64_t n) noexcept
 {
@@ -367,4 +368,4 @@ QX_AVX2 void finishStreaming() noexcept
     _mm_sfence();
 }
 
-} // namespace qx::avx2
+} // namespace qx::wide

@@ -1,13 +1,13 @@
-// kernels_avx2.h - AVX2 forms of the hottest row kernels.  Each handles a
-// leading run of the n pixels (a multiple of its block width) and returns
-// how many it did; the caller's plain loop does the rest.  Call only on a
-// processor that has AVX2.
-#ifndef QX_PIXO_KERNELS_AVX2_H
-#define QX_PIXO_KERNELS_AVX2_H
+// kernels_wide.h - AVX2 and AVX-512 forms of the hottest row kernels.
+// Each handles a leading run of the n pixels (a multiple of its block
+// width) and returns how many it did; the caller's narrower forms and plain
+// loop do the rest.  Call each only on a processor that has its extension.
+#ifndef QX_PIXO_KERNELS_WIDE_H
+#define QX_PIXO_KERNELS_WIDE_H
 
 #include <cstdint>
 
-namespace qx::avx2 {
+namespace qx::wide {
 
 int64_t rgbToGrayWeighted(const uint8_t *src, uint8_t *dst, int64_t n) noexcept;
 int64_t extractChannel(const uint8_t *src, int32_t stride, int32_t index, uint8_t *dst,
@@ -22,6 +22,6 @@ void finishStreaming() noexcept;
 int64_t rgbToHsv512(const uint8_t *src, float *dst, int64_t n) noexcept;
 int64_t rgbToYCbCr512(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept;
 
-} // namespace qx::avx2
+} // namespace qx::wide
 
-#endif // QX_PIXO_KERNELS_AVX2_H
+#endif // QX_PIXO_KERNELS_WIDE_H
