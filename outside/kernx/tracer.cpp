@@ -11,8 +11,10 @@
 #include <cstring>
 #include <new>
 
-#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "the word-wise row scan assumes a little-endian machine"
+#include <emmintrin.h>
+
+#if !defined(__SSE2__)
+#error "the row scan and the binarising copy use SSE2 (part of every x86-64)"
 #endif
 
 namespace kernx {
@@ -22,20 +24,20 @@ namespace {
 constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 
-constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
 constexpr uint64_t kLows7 = 0x7f7f7f7f7f7f7f7full;
 
 // First position at or after x (below w) whose byte is not 0; w when none.
-// Reads whole words; the buffer has slack behind its last row.
+// Reads whole 16-byte blocks; the buffer has slack behind its last row.
 inline int32_t nextSet(const uint8_t *row, int32_t x, int32_t w)
 {
+    const __m128i zero = _mm_setzero_si128();
     while (x < w) {
-        uint64_t v;
-        std::memcpy(&v, row + x, 8);
-        if (v != 0)
-            return std::min(w, x + (__builtin_ctzll(v) >> 3));
-        x += 8;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+        const unsigned clear = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        if (clear != 0xFFFFu)
+            return std::min(w, x + __builtin_ctz(~clear));
+        x += 16;
     }
     return w;
 }
@@ -44,13 +46,13 @@ inline int32_t nextSet(const uint8_t *row, int32_t x, int32_t w)
 // every row is 0, so the search always ends within the row.
 inline int32_t nextClear(const uint8_t *row, int32_t x)
 {
+    const __m128i zero = _mm_setzero_si128();
     for (;;) {
-        uint64_t v;
-        std::memcpy(&v, row + x, 8);
-        uint64_t zero = (v - kOnes) & ~v & kHighs; // lowest flag is exact
-        if (zero != 0)
-            return x + (__builtin_ctzll(zero) >> 3);
-        x += 8;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+        const unsigned clear = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        if (clear != 0)
+            return x + __builtin_ctz(clear);
+        x += 16;
     }
 }
 
@@ -88,18 +90,23 @@ Tracer::Tracer(const QxImage *image, const TraceOptions &opt)
 bool Tracer::prepare()
 {
     const int64_t rows = static_cast<int64_t>(h_) + 2;
-    const int64_t bytes = rows * stride_ + 16; // slack for whole-word reads
+    const int64_t bytes = rows * stride_ + 32; // slack for whole-block reads
     cells_.reset(new (std::nothrow) uint8_t[bytes]);
     if (!cells_)
         return false;
     uint8_t *c = cells_.get();
     std::memset(c, 0, stride_);
-    std::memset(c + (rows - 1) * stride_, 0, stride_ + 16);
+    std::memset(c + (rows - 1) * stride_, 0, stride_ + 32);
     for (int32_t y = 0; y < h_; ++y) {
         const uint8_t *src = image_->data.ptr + static_cast<int64_t>(y) * image_->pitch;
         uint8_t *dst = c + (y + 1) * stride_;
         dst[0] = 0;
         int32_t x = 0;
+        const __m128i one = _mm_set1_epi8(1);
+        for (; x + 16 <= w_; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 1 + x), _mm_min_epu8(v, one));
+        }
         for (; x + 8 <= w_; x += 8) {
             uint64_t v;
             std::memcpy(&v, src + x, 8);

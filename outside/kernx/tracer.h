@@ -45,7 +45,7 @@ protected:
 // A set pixel with a clear left neighbour and value 1 starts an outer
 // border; a set pixel with a clear right neighbour and a value other than 3
 // starts a hole border.  Only the run ends of each row can do either, so the
-// scan jumps from run end to run end a word at a time.
+// scan jumps from run end to run end sixteen bytes at a time.
 class Tracer {
 public:
     Tracer(const QxImage *image, const TraceOptions &opt);
