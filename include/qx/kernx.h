@@ -66,12 +66,14 @@
  *             with their holes.
  *          Higher bits are ignored; 7 keeps everything.
  *
- * A chain starts at the border's first pixel in raster order (for crack
- * outlines, at a corner of that pixel) and lists the border once round,
- * without repeating its first point at the end.  Where a border passes a pixel
- * twice (one-pixel-wide parts, diagonal touches) the pixel appears once per
- * pass.  Chains are appended in the order their first pixels are met by the
- * raster scan (top to bottom, left to right).
+ * A chain starts where the scan met its border: an outer border at its
+ * first pixel in raster order, a hole border at the set pixel just left of
+ * the hole's first pixel in raster order (crack outlines at a corner of
+ * that pixel; compressed chains keep that point too).  It lists the border
+ * once round, without repeating its first point at the end.  Where a
+ * border passes a pixel twice (one-pixel-wide parts, diagonal touches) the
+ * pixel appears once per pass.  Chains are appended in the order the scan
+ * (top to bottom, left to right) meets their start points.
  *
  * The image must be a QIT_BIN image with width and height above 2 and
  * pixels in memory, and seq a sequence (colx.h), normally empty.  Each
