@@ -1,7 +1,9 @@
 // bench_decode - decoding a 4000 x 3000 PNG and JPEG from memory into an
 // image: qxLoadImageInMemory against OpenCV's imdecode (single-threaded),
 // and against FreeImage's bare decode to show what the image layer adds
-// (one row-reversing copy, timed on its own as BM_RowReverseCopy).
+// (one row-reversing copy into a new block, timed on its own as
+// BM_RowReverseCopyNew; BM_RowReverseCopy is the same copy into memory
+// already touched).
 #include "ratio_main.h"
 
 #include <qx/envo.h>
@@ -127,6 +129,23 @@ void BM_RowReverseCopy(benchmark::State &state)
     }
 }
 
+// The same copy into a block allocated for it, as a new image is: the
+// first touch of fresh pages is part of the cost.
+void rowReverseIntoNew(benchmark::State &state, size_t pitch)
+{
+    std::vector<uint8_t> src(pitch * kHeight, 7);
+    for (auto _ : state) {
+        auto *dst = static_cast<uint8_t *>(std::malloc(pitch * kHeight));
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(dst + y * pitch, src.data() + (kHeight - 1 - y) * pitch, pitch);
+        benchmark::DoNotOptimize(dst);
+        benchmark::ClobberMemory();
+        std::free(dst);
+    }
+}
+void BM_RowReverseCopyNew(benchmark::State &s) { rowReverseIntoNew(s, kWidth * 3); }
+void BM_RowReverseCopyNewGray(benchmark::State &s) { rowReverseIntoNew(s, kWidth); }
+
 #ifdef QX_BENCH_OPENCV
 void cvDecode(benchmark::State &state, const std::vector<uint8_t> &bytes, int flags)
 {
@@ -157,6 +176,8 @@ BENCHMARK(BM_QxDecodeJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QxDecodeJpegAccurate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeImageDecodeJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowReverseCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowReverseCopyNew)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowReverseCopyNewGray)->Unit(benchmark::kMillisecond);
 #ifdef QX_BENCH_OPENCV
 BENCHMARK(BM_CvDecodePng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvDecodePngGray)->Unit(benchmark::kMillisecond);
