@@ -8,7 +8,9 @@ build=${1:?usage: run.sh <build dir> [seconds]}
 seconds=${2:-120}
 # The sanitizer runtime is a shared library here, loaded right after the
 # C++ runtime that libFuzzer pulls in; that order is harmless.
-export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1
+# Allocation failures come back as null, as in a plain build: FreeImage
+# then gives no bitmap instead of the sanitizer stopping the run.
+export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:allocator_may_return_null=1
 mkdir -p "$build/seeds" "$build/corpus" "$build/corpus-bitmap" "$build/findings"
 "$build/make_seeds" "$build/seeds"
 # Fork mode goes on after a timeout or an out-of-memory stop (FreeImage
