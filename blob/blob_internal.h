@@ -11,19 +11,8 @@
 
 namespace qx::blob {
 
-// The blob library leaves the caller's last error as it found it, although
-// the image, matrix, mask and collection functions it calls set and clear
-// it: every exported function that calls them holds one of these.
-class KeepLastError {
-public:
-    KeepLastError() noexcept : saved_(qxGetLastError()) {}
-    ~KeepLastError() { qxeSetLastError(saved_); }
-    KeepLastError(const KeepLastError &) = delete;
-    KeepLastError &operator=(const KeepLastError &) = delete;
+using qx::KeepLastError;
 
-private:
-    int32_t saved_;
-};
 
 inline bool isBinary(const QxImage *image) noexcept
 {

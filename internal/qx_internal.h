@@ -47,6 +47,19 @@ inline bool mulSize(int64_t a, int64_t b, int64_t *out) noexcept
     return !__builtin_mul_overflow(a, b, out);
 }
 
+// Keeps the calling thread's last error across calls into libraries that
+// clear or set it, for the libraries that report only through results.
+class KeepLastError {
+public:
+    KeepLastError() noexcept : saved_(qxGetLastError()) {}
+    ~KeepLastError() { qxeSetLastError(saved_); }
+    KeepLastError(const KeepLastError &) = delete;
+    KeepLastError &operator=(const KeepLastError &) = delete;
+
+private:
+    int32_t saved_;
+};
+
 constexpr int64_t kMaxRowBytes = std::numeric_limits<int32_t>::max() - 1;
 
 } // namespace qx

@@ -7,6 +7,7 @@
 #include <qx/pixo.h>
 #include <qx/tablo.h>
 
+#include "qx_image.h"
 #include "qx_internal.h"
 
 namespace qx {
@@ -24,17 +25,8 @@ inline bool isFloatType(int32_t type) noexcept
 // Bytes per pixel of the ordinary types; -1 for every other code.
 inline int32_t ordinaryBytes(int32_t type) noexcept
 {
-    switch (type) {
-    case QIT_BIN:
-    case QIT_GRAY:
-        return 1;
-    case QIT_RGB:
-        return 3;
-    case QIT_RGBA:
-        return 4;
-    default:
-        return -1;
-    }
+    int32_t bytes = ordinaryPixelBytes(type);
+    return bytes != 0 ? bytes : -1;
 }
 
 inline int32_t imageDataType(int32_t type) noexcept

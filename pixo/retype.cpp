@@ -26,13 +26,7 @@ namespace qx {
 
 bool pixelsUsable(const QxImage *img, int32_t bpp) noexcept
 {
-    if (!img || !img->data.ptr || img->width < 1 || img->height < 1 || bpp < 1)
-        return false;
-    int64_t rowBytes = static_cast<int64_t>(img->width) * bpp;
-    if (img->pitch < rowBytes)
-        return false;
-    int64_t need = static_cast<int64_t>(img->height - 1) * img->pitch + rowBytes;
-    if (need > img->size)
+    if (!rowsFit(img, bpp))
         return false;
     // Float pixels are read and written as floats: rows must stay aligned.
     bool floats = bpp == 12;

@@ -7,6 +7,8 @@
 // turned into binary ones.
 #include "porta_internal.h"
 
+#include "qx_image.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -14,21 +16,6 @@
 namespace qx {
 
 namespace {
-
-int32_t ordinaryPixelBytes(int32_t type) noexcept
-{
-    switch (type) {
-    case QIT_BIN:
-    case QIT_GRAY:
-        return 1;
-    case QIT_RGB:
-        return 3;
-    case QIT_RGBA:
-        return 4;
-    default:
-        return 0;
-    }
-}
 
 // The bitmap whose rows an image receives: the loaded one, or a converted
 // copy owned here, with the image type it maps to.

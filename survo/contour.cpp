@@ -135,10 +135,7 @@ QX_API QxSequence *qxFindContours(const QxImage *image, int32_t method, int32_t 
         return nullptr;
     // The collections report through the last error; this library leaves
     // the caller's value as it was.
-    struct KeepLastError {
-        int32_t value = qxGetLastError();
-        ~KeepLastError() { qxeSetLastError(value); }
-    } keep_;
+    qx::KeepLastError keepError;
     QxSequence *result = qxCreateSequenceEx(QX_KIND_CONTOUR, nullptr);
     QxSequence *chains = qxCreateSequence(nullptr);
     if (result == nullptr || chains == nullptr) {

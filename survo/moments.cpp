@@ -25,7 +25,7 @@ bool binary(const QxImage *img)
 // the caller's value as it was.
 class Measured {
 public:
-    Measured(const QxImage *img, int32_t value) : img_(img), savedError_(qxGetLastError())
+    Measured(const QxImage *img, int32_t value) : img_(img)
     {
         if (value == 0)
             return;
@@ -38,7 +38,6 @@ public:
     ~Measured()
     {
         qxDestroyImage(copy_);
-        qxeSetLastError(savedError_);
     }
     Measured(const Measured &) = delete;
     Measured &operator=(const Measured &) = delete;
@@ -46,8 +45,8 @@ public:
     const QxImage *get() const { return img_; }
 
 private:
+    qx::KeepLastError keep_; // destroyed last: after the copy is gone
     const QxImage *img_;
-    int32_t savedError_;
     QxImage *copy_ = nullptr;
 };
 

@@ -15,6 +15,8 @@
 
 namespace qx::survo {
 
+using qx::KeepLastError;
+
 // Rows of bytes that the record vouches for: every byte of
 // row(y)[0 .. rowBytes - 1] for y < height lies inside the pixel block.
 struct Plane {
@@ -109,18 +111,6 @@ inline bool regionOf(const QxImage *img, int32_t channels, const QxMatrix *mask,
     return true;
 }
 
-// Keeps the calling thread's last error across calls into libraries that
-// clear or set it: the analysis functions report only through results.
-class KeepLastError {
-public:
-    KeepLastError() noexcept : saved_(qxGetLastError()) {}
-    ~KeepLastError() { qxeSetLastError(saved_); }
-    KeepLastError(const KeepLastError &) = delete;
-    KeepLastError &operator=(const KeepLastError &) = delete;
-
-private:
-    int32_t saved_;
-};
 
 } // namespace qx::survo
 

@@ -1,38 +1,13 @@
 // derive.cpp - masks made from images and images made from masks.
 #include "veil_internal.h"
 
+#include "qx_image.h"
+
 #include <cstring>
 
 using namespace qx;
 
 namespace {
-
-int32_t bytesPerPixel(int32_t type)
-{
-    switch (type) {
-    case QIT_BIN:
-    case QIT_GRAY:
-        return 1;
-    case QIT_RGB:
-        return 3;
-    case QIT_RGBA:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-// True when an image of an ordinary type has pixels and its block holds
-// height rows of width pixels at its pitch.
-bool imageUsable(const QxImage *img)
-{
-    int32_t bpp = img ? bytesPerPixel(img->imageType) : 0;
-    if (bpp == 0 || !img->data.ptr || img->width < 1 || img->height < 1)
-        return false;
-    int64_t rowBytes = static_cast<int64_t>(img->width) * bpp;
-    return img->pitch >= rowBytes &&
-           static_cast<int64_t>(img->height - 1) * img->pitch + rowBytes <= img->size;
-}
 
 inline uint8_t *imageRow(const QxImage *img, int64_t y)
 {
@@ -57,7 +32,7 @@ void copyPlane(const uint8_t *src, int32_t srcPitch, int64_t srcSize, uint8_t *d
 void writeMask(const QxMask *mask, QxImage *img, bool saturate)
 {
     const int32_t type = img->imageType;
-    const int32_t stride = bytesPerPixel(type);
+    const int32_t stride = ordinaryPixelBytes(type);
     for (int64_t y = 0; y < mask->height; ++y) {
         const uint8_t *m = maskRow(mask, y);
         uint8_t *d = imageRow(img, y);
@@ -162,7 +137,7 @@ QX_API QxImage *qmkDeriveImageEx(const QxMask *mask, QxImage *image, int32_t sat
 {
     if (!image)
         return qmkDeriveImage(mask);
-    if (!maskUsable(mask) || bytesPerPixel(image->imageType) == 0)
+    if (!maskUsable(mask) || ordinaryPixelBytes(image->imageType) == 0)
         return image;
     bool sameSize = image->width == mask->width && image->height == mask->height;
     if (!sameSize) {
@@ -171,7 +146,7 @@ QX_API QxImage *qmkDeriveImageEx(const QxMask *mask, QxImage *image, int32_t sat
             return image;
         std::memset(image->data.ptr, 0, static_cast<size_t>(image->size));
     }
-    if (!imageUsable(image))
+    if (!usableOrdinaryBytes(image))
         return image;
     bool copyBytes = image->imageType == QIT_BIN || (image->imageType == QIT_GRAY && !saturate);
     if (copyBytes)
@@ -189,7 +164,7 @@ QX_API QxMask *qmkDeriveMask(const QxImage *image) noexcept
         return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxMask *>(nullptr));
     if (image->imageType != QIT_BIN && image->imageType != QIT_GRAY)
         return fail(QX_ERR_BAD_TYPE, static_cast<QxMask *>(nullptr));
-    if (!imageUsable(image))
+    if (!usableOrdinaryBytes(image))
         return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxMask *>(nullptr));
     QxMask *m = newOwningMask(image->width, image->height);
     if (!m)
@@ -211,8 +186,8 @@ QX_API QxMask *qmkDeriveMaskEx(const QxImage *image, uint32_t key, int32_t rule,
     const int32_t type = image->imageType;
     if (type < 1 || type > 32 || (mask && mask->bVirtual))
         return fail(QX_ERR_BAD_TYPE, mask);
-    const bool ordinary = bytesPerPixel(type) != 0;
-    if (ordinary ? !imageUsable(image) : (image->width < 1 || image->height < 1))
+    const bool ordinary = ordinaryPixelBytes(type) != 0;
+    if (ordinary ? !usableOrdinaryBytes(image) : (image->width < 1 || image->height < 1))
         return fail(QX_ERR_BAD_ARGUMENT, mask);
     QxMask *out = targetMask(image, mask);
     if (!out)

@@ -5,42 +5,18 @@
 
 #include <qx/qxtypes.h>
 
+#include "qx_image.h"
+
 #include <cstdint>
 
 namespace pelo {
-
-// Bytes per pixel of the ordinary image types; 0 for any other type.
-inline int32_t pixelBytes(int32_t imageType) noexcept
-{
-    switch (imageType) {
-    case QIT_BIN:
-    case QIT_GRAY:
-        return 1;
-    case QIT_RGB:
-        return 3;
-    case QIT_RGBA:
-        return 4;
-    default:
-        return 0;
-    }
-}
 
 // An image these operations may touch: an ordinary type with pixels in
 // memory whose rows, as the record describes them, lie within its block.
 // Returns its bytes per pixel, 0 when the image is not usable.
 inline int32_t usableImage(const QxImage *img) noexcept
 {
-    if (img == nullptr || img->data.ptr == nullptr || img->width < 1 || img->height < 1)
-        return 0;
-    int32_t bpp = pixelBytes(img->imageType);
-    if (bpp == 0)
-        return 0;
-    int64_t rowBytes = static_cast<int64_t>(img->width) * bpp;
-    if (img->pitch < rowBytes)
-        return 0;
-    if (img->size > 0 && (img->height - 1) * static_cast<int64_t>(img->pitch) + rowBytes > img->size)
-        return 0;
-    return bpp;
+    return qx::usableOrdinaryBytes(img);
 }
 
 inline uint8_t *row(QxImage *img, int64_t y) noexcept
