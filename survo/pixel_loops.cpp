@@ -26,90 +26,53 @@ inline uint8_t keepWhere(uint8_t v, uint8_t k) noexcept
     return static_cast<uint8_t>(v & -static_cast<uint8_t>(k != 0));
 }
 
-} // namespace
-
-uint64_t sumBytes(const uint8_t *__restrict p, int64_t n) noexcept
+// The sum of term(x) over x in [0, n): the terms go into kLanes narrow
+// lanes, which are added into the 64-bit total after at most Blocks steps,
+// before they can overflow.
+template <typename Lane, int64_t Blocks, typename Term>
+inline uint64_t laneTotal(int64_t n, Term term) noexcept
 {
     uint64_t total = 0;
     int64_t x = 0;
     while (n - x >= kLanes) {
-        uint16_t lane[kLanes] = {};
-        int64_t blocks = std::min((n - x) / kLanes, kSumBlocks);
-        for (int64_t b = 0; b < blocks; ++b, x += kLanes) {
-            const uint8_t *__restrict q = p + x;
+        Lane lane[kLanes] = {};
+        int64_t blocks = std::min((n - x) / kLanes, Blocks);
+        for (int64_t b = 0; b < blocks; ++b, x += kLanes)
             for (int i = 0; i < kLanes; ++i)
-                lane[i] = static_cast<uint16_t>(lane[i] + q[i]);
-        }
+                lane[i] = static_cast<Lane>(lane[i] + term(x + i));
         for (int i = 0; i < kLanes; ++i)
             total += lane[i];
     }
     for (; x < n; ++x)
-        total += p[x];
+        total += term(x);
     return total;
+}
+
+} // namespace
+
+uint64_t sumBytes(const uint8_t *__restrict p, int64_t n) noexcept
+{
+    return laneTotal<uint16_t, kSumBlocks>(n, [p](int64_t x) { return p[x]; });
 }
 
 uint64_t sumBytesMasked(const uint8_t *__restrict p, const uint8_t *__restrict m,
                         int64_t n) noexcept
 {
-    uint64_t total = 0;
-    int64_t x = 0;
-    while (n - x >= kLanes) {
-        uint16_t lane[kLanes] = {};
-        int64_t blocks = std::min((n - x) / kLanes, kSumBlocks);
-        for (int64_t b = 0; b < blocks; ++b, x += kLanes) {
-            const uint8_t *__restrict q = p + x;
-            const uint8_t *__restrict k = m + x;
-            for (int i = 0; i < kLanes; ++i)
-                lane[i] = static_cast<uint16_t>(lane[i] + keepWhere(q[i], k[i]));
-        }
-        for (int i = 0; i < kLanes; ++i)
-            total += lane[i];
-    }
-    for (; x < n; ++x)
-        total += m[x] ? p[x] : 0;
-    return total;
+    return laneTotal<uint16_t, kSumBlocks>(n,
+                                           [p, m](int64_t x) { return keepWhere(p[x], m[x]); });
 }
 
 uint64_t countNonZero(const uint8_t *__restrict p, int64_t n) noexcept
 {
-    uint64_t total = 0;
-    int64_t x = 0;
-    while (n - x >= kLanes) {
-        uint8_t lane[kLanes] = {};
-        int64_t blocks = std::min((n - x) / kLanes, kCountBlocks);
-        for (int64_t b = 0; b < blocks; ++b, x += kLanes) {
-            const uint8_t *__restrict q = p + x;
-            for (int i = 0; i < kLanes; ++i)
-                lane[i] = static_cast<uint8_t>(lane[i] + (q[i] != 0));
-        }
-        for (int i = 0; i < kLanes; ++i)
-            total += lane[i];
-    }
-    for (; x < n; ++x)
-        total += p[x] != 0;
-    return total;
+    return laneTotal<uint8_t, kCountBlocks>(
+        n, [p](int64_t x) { return static_cast<uint8_t>(p[x] != 0); });
 }
 
 uint64_t countNonZeroMasked(const uint8_t *__restrict p, const uint8_t *__restrict m,
                             int64_t n) noexcept
 {
-    uint64_t total = 0;
-    int64_t x = 0;
-    while (n - x >= kLanes) {
-        uint8_t lane[kLanes] = {};
-        int64_t blocks = std::min((n - x) / kLanes, kCountBlocks);
-        for (int64_t b = 0; b < blocks; ++b, x += kLanes) {
-            const uint8_t *__restrict q = p + x;
-            const uint8_t *__restrict k = m + x;
-            for (int i = 0; i < kLanes; ++i)
-                lane[i] = static_cast<uint8_t>(lane[i] + ((q[i] != 0) & (k[i] != 0)));
-        }
-        for (int i = 0; i < kLanes; ++i)
-            total += lane[i];
-    }
-    for (; x < n; ++x)
-        total += (p[x] != 0) & (m[x] != 0);
-    return total;
+    return laneTotal<uint8_t, kCountBlocks>(
+        n, [p, m](int64_t x) { return static_cast<uint8_t>((p[x] != 0) & (m[x] != 0)); });
 }
 
 void addBytes(uint16_t *__restrict acc, const uint8_t *__restrict p, int64_t n) noexcept
