@@ -142,8 +142,15 @@ QX_API QxMatrix *qxCloneMatrix(const QxMatrix *src, QxMatrix *dst) noexcept
     if (dst) {
         if ((dst->bVirtual != 0) != srcVirtual)
             return fail(QX_ERR_MISMATCH, static_cast<QxMatrix *>(nullptr));
-        if (!qxmReshapeEx(dst, src->dataType, src->height, src->width))
+        // A view dst is pointed at src's block below, so its own block does
+        // not limit the new shape.
+        uint8_t *viewed = dst->data.ptr;
+        if (srcVirtual)
+            dst->data.ptr = nullptr;
+        if (!qxmReshapeEx(dst, src->dataType, src->height, src->width)) {
+            dst->data.ptr = viewed;
             return nullptr;
+        }
     } else if (srcVirtual) {
         dst = qxCreateMatrixEx(src->dataType, src->height, src->width, src->data.ptr,
                                static_cast<uint32_t>(src->size), src->pitch);

@@ -26,6 +26,11 @@ int32_t reshapeTo(QxMatrix *m, int32_t dataType, int32_t height, int32_t width)
     int64_t size;
     if (pitch > kMaxRowBytes || !mulSize(height, pitch, &size))
         return fail(QX_ERR_BAD_SIZE, 0);
+    // A view cannot grow: the block it looks at belongs to someone else and
+    // holds no more than its present size.  (A view without elements has no
+    // block to outgrow.)
+    if (m->bVirtual && m->data.ptr && size > m->size)
+        return fail(QX_ERR_BAD_SIZE, 0);
     if (size != m->size && !m->bVirtual) {
         QxMatrix fresh = *m;
         if (!qxMallocMatrixHeap(&fresh, size))
@@ -70,7 +75,7 @@ extern "C" {
 
 QX_API QxMatrix *qxmGetSub(const QxMatrix *src, QxMatrix *dst, __qx_rect *rect) noexcept
 {
-    if (!src || !rect || !src->data.ptr)
+    if (!src || !rect || !rowsInside(src))
         return dst;
     rect->left = std::max(rect->left, 0);
     rect->top = std::max(rect->top, 0);
@@ -81,7 +86,7 @@ QX_API QxMatrix *qxmGetSub(const QxMatrix *src, QxMatrix *dst, __qx_rect *rect) 
     if (subW <= 0 || subH <= 0)
         return dst;
     if (dst) {
-        if (dst->dataType != src->dataType || !dst->data.ptr)
+        if (dst->dataType != src->dataType || !rowsInside(dst))
             return dst;
         subW = std::min<int64_t>(subW, dst->width);
         subH = std::min<int64_t>(subH, dst->height);
@@ -90,9 +95,12 @@ QX_API QxMatrix *qxmGetSub(const QxMatrix *src, QxMatrix *dst, __qx_rect *rect) 
         if (!dst)
             return nullptr;
     }
+    // dst may be src itself (or share its block): the source rows lie at or
+    // after the rows written, so moving rows top down never reads a row
+    // already overwritten.
     int64_t es = elemSize(src->dataType);
     for (int64_t i = 0; i < subH; ++i)
-        std::memcpy(rowPtr(dst, i), rowPtr(src, rect->top + i) + rect->left * es,
+        std::memmove(rowPtr(dst, i), rowPtr(src, rect->top + i) + rect->left * es,
                     static_cast<size_t>(subW * es));
     return dst;
 }
@@ -132,7 +140,7 @@ QX_API void qxmFlip(QxMatrix *m, int32_t mode) noexcept
         qxeSetLastError(QX_ERR_BAD_ARGUMENT);
         return;
     }
-    if ((mode != 0 && mode != 1 && mode != 2) || !m->data.ptr || m->height < 1 || m->width < 1)
+    if ((mode != 0 && mode != 1 && mode != 2) || !rowsInside(m))
         return;
     // Mirrors in place: the result equals mirroring into a temporary and
     // copying back, without the temporary block.
@@ -161,12 +169,14 @@ QX_API void qxmCopy(const QxMatrix *src, QxMatrix *dst, const QxMatrix *mask) no
                         static_cast<size_t>(std::min(blockBytes(src), blockBytes(dst))));
             return;
         }
+        if (!rowsInside(src) || !rowsInside(dst))
+            return;
         for (int64_t i = 0; i < src->height; ++i)
             std::memcpy(rowPtr(dst, i), rowPtr(src, i), bytes);
         return;
     }
     if ((mask->dataType & 0x1ff) != 0 || mask->width != dst->width ||
-        mask->height != dst->height || !mask->data.ptr)
+        mask->height != dst->height || !rowsInside(mask) || !rowsInside(src) || !rowsInside(dst))
         return;
     int32_t es = elemSize(src->dataType);
     for (int64_t i = 0; i < src->height; ++i) {

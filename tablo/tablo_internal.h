@@ -44,6 +44,21 @@ inline int64_t rowBytes(const QxMatrix *m) noexcept
     return static_cast<int64_t>(m->width) * elemSize(m->dataType);
 }
 
+// True when m has elements and its block holds height rows of width
+// elements at its pitch.  An image record cast to a matrix may carry a type
+// whose element size does not match its rows (QIT_EXT and QIT_HSV images
+// have type -1), and a view may be described with a pitch below its row;
+// such a record is not walked row by row.
+inline bool rowsInside(const QxMatrix *m) noexcept
+{
+    if (!m || !m->data.ptr || m->width < 1 || m->height < 1)
+        return false;
+    int64_t row = rowBytes(m);
+    if (m->pitch < row)
+        return false;
+    return static_cast<int64_t>(m->height - 1) * m->pitch + row <= m->size;
+}
+
 } // namespace qx
 
 #endif // QX_TABLO_INTERNAL_H

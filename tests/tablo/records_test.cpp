@@ -1,0 +1,114 @@
+// Matrix operations on records whose rows are not what the element type
+// says (image records cast to matrices), on a matrix given as its own
+// destination, and on views asked to take a larger shape.
+#include <qx/envo.h>
+#include <qx/pixo.h>
+#include <qx/tablo.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct MatrixDeleter {
+    void operator()(QxMatrix *m) const { qxDestroyMatrix(m); }
+};
+using Matrix = std::unique_ptr<QxMatrix, MatrixDeleter>;
+struct ImageDeleter {
+    void operator()(QxImage *i) const { qxDestroyImage(i); }
+};
+using Image = std::unique_ptr<QxImage, ImageDeleter>;
+
+QxMatrix *asMatrix(QxImage *i)
+{
+    return reinterpret_cast<QxMatrix *>(i);
+}
+
+std::vector<uint8_t> bytesOf(const QxImage *i)
+{
+    return {i->data.ptr, i->data.ptr + i->size};
+}
+
+// QIT_EXT and QIT_HSV images carry type -1, whose element size (256 bytes)
+// is far wider than their rows: walking them as matrices would run past
+// their blocks, so flips, sub-copies and row copies leave them alone.
+TEST(MatrixRecords, ImagesWithoutMatrixRowsAreLeftAlone)
+{
+    Image ext(qxCreateImageE2(5, 2, 20));
+    Image hsv(qxCreateImageE3(QIT_HSV, 3, 2));
+    for (QxImage *img : {ext.get(), hsv.get()}) {
+        ASSERT_NE(img, nullptr);
+        for (int64_t k = 0; k < img->size; ++k)
+            img->data.ptr[k] = static_cast<uint8_t>(k);
+        std::vector<uint8_t> before = bytesOf(img);
+        for (int mode : {0, 1, 2})
+            qxmFlip(asMatrix(img), mode);
+        EXPECT_EQ(bytesOf(img), before);
+
+        __qx_rect all{0, 0, 100, 100};
+        EXPECT_EQ(qxmGetSub(asMatrix(img), nullptr, &all), nullptr);
+        Matrix wide(qxCreateMatrix(-1, 2, 2));
+        ASSERT_NE(wide, nullptr);
+        __qx_rect again{0, 0, 100, 100};
+        EXPECT_EQ(qxmGetSub(asMatrix(img), wide.get(), &again), wide.get());
+
+        Image twin(img->imageType == QIT_EXT ? qxCreateImageE2(5, 2, 20)
+                                             : qxCreateImageE3(QIT_HSV, 3, 2));
+        ASSERT_NE(twin, nullptr);
+        twin->pitch = img->pitch + 12; // differs: no whole-block copy
+        std::vector<uint8_t> twinBefore = bytesOf(twin.get());
+        qxmCopy(asMatrix(img), asMatrix(twin.get()), nullptr);
+        EXPECT_EQ(bytesOf(twin.get()), twinBefore);
+        twin->pitch = img->pitch;
+    }
+}
+
+TEST(MatrixRecords, SubMatrixIntoItselfActsThroughATemporary)
+{
+    Matrix m(qxCreateMatrix(QX_8UC1, 4, 6));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            m->data.ptr[y * m->pitch + x] = static_cast<uint8_t>(10 * y + x);
+    __qx_rect rect{1, 1, 5, 3}; // 5 x 3 from (1, 1)
+    ASSERT_EQ(qxmGetSub(m.get(), m.get(), &rect), m.get());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(m->data.ptr[y * m->pitch + x], 10 * (y + 1) + x + 1) << y << "," << x;
+}
+
+// A view looks at someone else's bytes: it may take a shape that fits them
+// but not one that needs more, which would let every later operation run
+// past the caller's buffer.
+TEST(MatrixRecords, ViewsDoNotGrowPastTheirBlock)
+{
+    std::vector<uint8_t> buffer(16, 9);
+    Matrix view(qxCreateMatrixEx(QX_8UC1, 4, 4, buffer.data(), 16, 0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(qxmReshapeEx(view.get(), QX_8UC1, 40, 40), 0);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_SIZE);
+    EXPECT_EQ(view->width, 4);
+    EXPECT_EQ(view->height, 4);
+    EXPECT_EQ(view->size, 16);
+    EXPECT_EQ(qxmReshapeEx(view.get(), QX_32SC1, 2, 2), 1);
+    EXPECT_EQ(view->size, 16);
+    EXPECT_EQ(view->data.ptr, buffer.data());
+
+    // A view without elements may still be re-described freely, and a
+    // small view dst still takes the shape and block of a larger view.
+    qxmDetachBuffer(view.get());
+    EXPECT_EQ(qxmReshapeEx(view.get(), QX_8UC1, 40, 40), 1);
+    std::vector<uint8_t> large(8 * 8, 3);
+    Matrix big(qxCreateMatrixEx(QX_8UC1, 8, 8, large.data(), 64, 0));
+    std::vector<uint8_t> small(4, 1);
+    Matrix dst(qxCreateMatrixEx(QX_8UC1, 2, 2, small.data(), 4, 0));
+    ASSERT_EQ(qxCloneMatrix(big.get(), dst.get()), dst.get());
+    EXPECT_EQ(dst->data.ptr, large.data());
+    EXPECT_EQ(dst->width, 8);
+    EXPECT_EQ(dst->size, 64);
+}
+
+} // namespace
