@@ -27,9 +27,10 @@ int32_t reshapeTo(QxMatrix *m, int32_t dataType, int32_t height, int32_t width)
     if (pitch > kMaxRowBytes || !mulSize(height, pitch, &size))
         return fail(QX_ERR_BAD_SIZE, 0);
     // A view cannot grow: the block it looks at belongs to someone else and
-    // holds no more than its present size.  (A view without elements has no
-    // block to outgrow.)
-    if (m->bVirtual && m->data.ptr && size > m->size)
+    // holds no more than its present rows (which, for an unpadded pitch, may
+    // be fewer bytes than its recorded size).  A view without elements has
+    // no block to outgrow.
+    if (m->bVirtual && m->data.ptr && size > blockBytes(m))
         return fail(QX_ERR_BAD_SIZE, 0);
     if (size != m->size && !m->bVirtual) {
         QxMatrix fresh = *m;

@@ -97,6 +97,14 @@ TEST(MatrixRecords, ViewsDoNotGrowPastTheirBlock)
     EXPECT_EQ(view->size, 16);
     EXPECT_EQ(view->data.ptr, buffer.data());
 
+    // Unpadded rows: 2 rows of 3 bytes are 6 bytes, though the recorded
+    // size counts padded rows (8); a shape needing 8 bytes does not fit.
+    std::vector<uint8_t> six(6, 5);
+    Matrix unpadded(qxCreateMatrixEx(QX_8UC1, 2, 3, six.data(), 6, 0));
+    ASSERT_NE(unpadded, nullptr);
+    EXPECT_EQ(qxmReshapeEx(unpadded.get(), QX_8UC1, 2, 4), 0);
+    EXPECT_EQ(qxmReshapeEx(unpadded.get(), QX_8UC1, 1, 4), 1);
+
     // A view without elements may still be re-described freely, and a
     // small view dst still takes the shape and block of a larger view.
     qxmDetachBuffer(view.get());
