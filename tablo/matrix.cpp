@@ -95,7 +95,7 @@ QX_API int32_t qxInitializeMatrix(QxMatrix *m, int32_t dataType, int32_t height,
 QX_API QxMatrix *qxFinalizeMatrix(QxMatrix *m) noexcept
 {
     if (m && !m->bVirtual && m->size > 0)
-        qxFreeMatrixHeap(m);
+        releaseBlock(m);
     return m;
 }
 
@@ -176,7 +176,7 @@ QX_API QxMatrix *qxCloneMatrix(const QxMatrix *src, QxMatrix *dst) noexcept
         QxMatrix fresh = *dst;
         if (!qxMallocMatrixHeap(&fresh, src->size))
             return fail(QX_ERR_NO_MEMORY, static_cast<QxMatrix *>(nullptr));
-        qxFreeMatrixHeap(dst);
+        releaseBlock(dst);
         dst->pHeap = fresh.pHeap;
         dst->data.ptr = fresh.data.ptr;
     }

@@ -36,7 +36,7 @@ int32_t reshapeTo(QxMatrix *m, int32_t dataType, int32_t height, int32_t width)
         QxMatrix fresh = *m;
         if (!qxMallocMatrixHeap(&fresh, size))
             return fail(QX_ERR_NO_MEMORY, 0);
-        qxFreeMatrixHeap(m);
+        releaseBlock(m);
         m->pHeap = fresh.pHeap;
         m->data.ptr = fresh.data.ptr;
     }

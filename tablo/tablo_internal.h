@@ -2,6 +2,7 @@
 #ifndef QX_TABLO_INTERNAL_H
 #define QX_TABLO_INTERNAL_H
 
+#include <qx/heapo.h>
 #include <qx/tablo.h>
 
 #include "qx_internal.h"
@@ -42,6 +43,20 @@ inline int64_t blockBytes(const QxMatrix *m) noexcept
 inline int64_t rowBytes(const QxMatrix *m) noexcept
 {
     return static_cast<int64_t>(m->width) * elemSize(m->dataType);
+}
+
+// Gives back the block an owning record holds.  Matrices keep it at pHeap;
+// image records may instead hold a pool block at data.ptr with pHeap null
+// (unpadded, QIT_EXT and float images), which must go back to the pool
+// rather than be dropped when a matrix operation replaces the block.
+inline void releaseBlock(QxMatrix *m) noexcept
+{
+    if (m->pHeap) {
+        qxFreeMatrixHeap(m);
+    } else if (m->objKind == QX_KIND_IMAGE && !m->bVirtual && m->data.ptr) {
+        qxFree(m->data.ptr);
+        m->data.ptr = nullptr;
+    }
 }
 
 // True when m has elements and its block holds height rows of width

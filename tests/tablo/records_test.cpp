@@ -119,4 +119,31 @@ TEST(MatrixRecords, ViewsDoNotGrowPastTheirBlock)
     EXPECT_EQ(dst->size, 64);
 }
 
+// Unpadded, QIT_EXT and float images keep their pixels in a pool block at
+// data.ptr (pHeap null).  Matrix operations that replace or release the
+// block give that block back (the sanitizer's leak check sees any loss) and
+// leave nothing for qxDestroyImage to free twice.
+TEST(MatrixRecords, PoolBlocksOfImagesAreGivenBack)
+{
+    QxImage *made[] = {qxCreateImageE1(QIT_RGB, 5, 3, 0), qxCreateImageE2(4, 3, 9),
+                       qxCreateImageE3(QIT_YCBCR, 3, 2)};
+    for (QxImage *img : made) {
+        ASSERT_NE(img, nullptr);
+        ASSERT_EQ(img->pHeap, nullptr);
+        ASSERT_EQ(qxmReshapeEx(asMatrix(img), QX_8UC1, 7, 9), 1);
+        EXPECT_NE(img->data.ptr, nullptr);
+        std::memset(img->data.ptr, 1, static_cast<size_t>(img->size));
+        qxDestroyImage(img);
+    }
+
+    Image unpadded(qxCreateImageE1(QIT_GRAY, 5, 3, 0));
+    Image other(qxCreateImageE1(QIT_GRAY, 2, 2, 0));
+    ASSERT_EQ(qxCloneMatrix(asMatrix(unpadded.get()), asMatrix(other.get())),
+              asMatrix(other.get()));
+    EXPECT_EQ(other->size, unpadded->size);
+
+    qxFinalizeMatrix(asMatrix(unpadded.get()));
+    EXPECT_EQ(unpadded->data.ptr, nullptr);
+}
+
 } // namespace
