@@ -82,6 +82,15 @@ double dot(const __qx_point_ &o, const __qx_point_ &q, double ex, double ey)
     return (static_cast<double>(q.x) - o.x) * ex + (static_cast<double>(q.y) - o.y) * ey;
 }
 
+// (e - o) . (t - o), exact.  The calipers compare with exact values: in
+// doubles, far coordinates round the products, and a nearly flat hull can
+// then show equal values all round, which would keep a pointer circling.
+Wide exactDot(const __qx_point_ &o, const __qx_point_ &e, const __qx_point_ &t)
+{
+    return static_cast<Wide>(static_cast<int64_t>(e.x) - o.x) * (static_cast<int64_t>(t.x) - o.x) +
+           static_cast<Wide>(static_cast<int64_t>(e.y) - o.y) * (static_cast<int64_t>(t.y) - o.y);
+}
+
 __qx_box2d_ minAreaBox(const std::vector<__qx_point_> &h)
 {
     const size_t m = h.size();
@@ -104,13 +113,13 @@ __qx_box2d_ minAreaBox(const std::vector<__qx_point_> &h)
         // farthest across (the hull lies to the left of each edge)
         auto across = [&](size_t t) { return ex * (static_cast<double>(h[t].y) - o.y) -
                                              ey * (static_cast<double>(h[t].x) - o.x); };
-        while (across((k + 1) % m) >= across(k))
+        while (cross(o, q, h[(k + 1) % m]) >= cross(o, q, h[k]))
             k = (k + 1) % m;
-        while (dot(o, h[(j + 1) % m], ex, ey) >= dot(o, h[j], ex, ey))
+        while (exactDot(o, q, h[(j + 1) % m]) >= exactDot(o, q, h[j]))
             j = (j + 1) % m;
         if (i == 0)
             l = k;
-        while (dot(o, h[(l + 1) % m], ex, ey) <= dot(o, h[l], ex, ey))
+        while (exactDot(o, q, h[(l + 1) % m]) <= exactDot(o, q, h[l]))
             l = (l + 1) % m;
         const double lo = dot(o, h[l], ex, ey) / len, hi = dot(o, h[j], ex, ey) / len;
         const double height = across(k) / len;

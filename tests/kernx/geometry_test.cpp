@@ -118,6 +118,23 @@ TEST(KernxBoundBox, EveryPointLiesInsideTheBox)
     }
 }
 
+// A thin triangle across the whole 32-bit range: the third point lies one
+// unit of cross product off the long side, which rounding in doubles hides
+// (the calipers used to circle for ever on it).
+TEST(KernxBoundBox, NearlyFlatHullAtFarCoordinates)
+{
+    const __qx_point_ a{INT32_MIN, INT32_MIN}, b{2147483643, 852516371}, c{1960075259, 721613126};
+    const double length = std::hypot(4294967291.0, 3000000019.0);
+    for (const Pts &pts : {Pts{a, b, c}, Pts{c, b, a}, Pts{b, a, c, a}}) {
+        __qx_box2d_ box = iqxGetBoundBoxE2(pts.data(), static_cast<int32_t>(pts.size()));
+        EXPECT_NEAR(box.width, length, 1e-3 * length);
+        EXPECT_LT(box.height, 1.0);
+        EXPECT_NEAR(box.cx, (double(a.x) + b.x) / 2, 1.0);
+        EXPECT_NEAR(box.cy, (double(a.y) + b.y) / 2, 1.0);
+        EXPECT_NEAR(box.angle, std::atan2(3000000019.0, 4294967291.0) * 180 / M_PI, 1e-6);
+    }
+}
+
 TEST(KernxMoment, RawMomentsOfBinaryAndGrayImages)
 {
     BinImage bin = binFromText({"....", ".#..", "...#"});
