@@ -22,3 +22,11 @@ mkdir -p "$build/seeds" "$build/corpus" "$build/corpus-bitmap" "$build/findings"
     -artifact_prefix="$build/findings/" -print_final_stats=1 "$build/corpus" "$build/seeds"
 "$build/fuzz_load_bitmap" -max_total_time="$seconds" -timeout=10 \
     -artifact_prefix="$build/findings/" -print_final_stats=1 "$build/corpus-bitmap" "$build/seeds"
+# API-level stress of the image, matrix, mask and pixel libraries; a
+# setting QX_FUZZ_TRACE prints the calls an input makes.
+if [ -x "$build/fuzz_images" ]; then
+    mkdir -p "$build/corpus-images"
+    "$build/fuzz_images" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -malloc_limit_mb=1024 -artifact_prefix="$build/findings/" -print_final_stats=1 \
+        "$build/corpus-images"
+fi
