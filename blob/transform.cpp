@@ -106,7 +106,12 @@ QX_API QxMask *qxTransformToMask(const QxBlob *blob, QxMask *dst) noexcept
     qxDestroyImage(image);
     if (!derived || !dst)
         return derived ? derived : dst;
-    qmkResize(dst, qmkGetWidth(derived), qmkGetHeight(derived));
+    // A dst that cannot take the new size (a view of outside bytes) stays
+    // as it was, even when it happens to have that size already.
+    if (!qmkResize(dst, qmkGetWidth(derived), qmkGetHeight(derived))) {
+        qxDestroyMask(derived);
+        return dst;
+    }
     qmkMerge(dst, derived, 22);
     qxDestroyMask(derived);
     return dst;

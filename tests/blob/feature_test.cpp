@@ -299,4 +299,24 @@ TEST(ToMask, NewAndGivenMasks)
     qxDestroyMask(made);
 }
 
+TEST(ToMask, ViewDestinationIsLeftAsItWas)
+{
+    // A view cannot be resized: it comes back unchanged, also when it has
+    // the blob's size already.
+    Image img = imageFrom({"....", ".##.", ".#..", "...."});
+    Blob blob(qxCreateBlobEx(img.get(), 0));
+    for (int side : {2, 3}) {
+        uint8_t bytes[9];
+        std::memset(bytes, 7, sizeof bytes);
+        QxMask *view = qxCreateMaskEx(side, side, bytes, side * side, side);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(qxTransformToMask(blob.get(), view), view);
+        EXPECT_EQ(qmkGetWidth(view), side);
+        EXPECT_EQ(qmkGetHeight(view), side);
+        for (uint8_t b : bytes)
+            EXPECT_EQ(b, 7);
+        qxDestroyMask(view);
+    }
+}
+
 } // namespace
