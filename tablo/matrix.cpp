@@ -9,6 +9,13 @@ using namespace qx;
 
 namespace {
 
+// The first 16-byte boundary inside a heap block: where its elements start.
+uint8_t *alignedStart(void *block)
+{
+    auto addr = (reinterpret_cast<uintptr_t>(block) + 15) & ~uintptr_t{15};
+    return reinterpret_cast<uint8_t *>(addr);
+}
+
 // Describes m without touching memory.  Returns 0 on success or the error
 // code that refuses the shape.
 int32_t describe(QxMatrix *m, int32_t dataType, int32_t height, int32_t width, void *data,
@@ -62,8 +69,7 @@ QX_API void *qxMallocMatrixHeap(QxMatrix *m, int64_t size) noexcept
         m->data.ptr = nullptr;
         return nullptr;
     }
-    auto addr = (reinterpret_cast<uintptr_t>(block) + 15) & ~uintptr_t{15};
-    m->data.ptr = reinterpret_cast<uint8_t *>(addr);
+    m->data.ptr = alignedStart(block);
     return m->data.ptr;
 }
 
@@ -94,8 +100,15 @@ QX_API int32_t qxInitializeMatrix(QxMatrix *m, int32_t dataType, int32_t height,
 
 QX_API QxMatrix *qxFinalizeMatrix(QxMatrix *m) noexcept
 {
-    if (m && !m->bVirtual && m->size > 0)
+    if (m && !m->bVirtual && m->size > 0) {
+        // An emptied record must not keep pointing into the block just
+        // freed: a later call on it would read or write freed memory.  (An
+        // attached outside buffer is not ours and stays.)
+        auto inOwnBlock = m->pHeap && m->data.ptr == alignedStart(m->pHeap);
         releaseBlock(m);
+        if (inOwnBlock)
+            m->data.ptr = nullptr;
+    }
     return m;
 }
 

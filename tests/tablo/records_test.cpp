@@ -146,4 +146,27 @@ TEST(MatrixRecords, PoolBlocksOfImagesAreGivenBack)
     EXPECT_EQ(unpadded->data.ptr, nullptr);
 }
 
+// A record emptied by qxFinalizeMatrix no longer points into the freed
+// block, so later calls on it find no elements instead of freed memory.
+TEST(MatrixRecords, FinalizedRecordsHaveNoElements)
+{
+    QxMatrix m{};
+    ASSERT_EQ(qxInitializeMatrix(&m, QX_8UC1, 3, 5, nullptr, 0, 0), 1);
+    qxFinalizeMatrix(&m);
+    EXPECT_EQ(m.pHeap, nullptr);
+    EXPECT_EQ(m.data.ptr, nullptr);
+    qxmZero(&m);
+    qxmFlip(&m, 0);
+    __qx_rect all{0, 0, 4, 2};
+    EXPECT_EQ(qxmGetSub(&m, nullptr, &all), nullptr);
+
+    // An attached outside buffer is the caller's and stays in place.
+    std::vector<uint8_t> outside(32, 4);
+    ASSERT_EQ(qxInitializeMatrix(&m, QX_8UC1, 4, 5, nullptr, 0, 0), 1);
+    ASSERT_EQ(qxmAttachBuffer(&m, outside.data(), 24), 0); // the size is 4 x 8
+    ASSERT_EQ(qxmAttachBuffer(&m, outside.data(), static_cast<uint32_t>(m.size)), 1);
+    qxFinalizeMatrix(&m);
+    EXPECT_EQ(m.data.ptr, outside.data());
+}
+
 } // namespace
