@@ -51,12 +51,17 @@ QX_API void qxbReleaseBlobList(QxSequence *list) noexcept
     if (!list || list->kind != QX_KIND_SEQUENCE)
         return;
     KeepLastError keep;
-    QxSequenceReader reader;
-    qxdBeginRead_(list, &reader, 0);
-    void *value = nullptr;
-    while (qsqReadNext_(&reader, &value))
-        qxDestroyBlob(static_cast<QxBlob *>(value));
-    qxdEndRead_(list, &reader);
+    // A list with a recycler hands every blob to it when it is emptied, as
+    // the record-holder selection does when it drops one: destroying the
+    // blobs here as well would release each of them twice.
+    if (list->recycler == nullptr) {
+        QxSequenceReader reader;
+        qxdBeginRead_(list, &reader, 0);
+        void *value = nullptr;
+        while (qsqReadNext_(&reader, &value))
+            qxDestroyBlob(static_cast<QxBlob *>(value));
+        qxdEndRead_(list, &reader);
+    }
     qsqClear(list);
 }
 

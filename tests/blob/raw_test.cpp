@@ -204,6 +204,30 @@ TEST(RawE1, KeepsTheRecordHoldersLargestFirst)
     EXPECT_EQ(qxbGetArea(kept[2]), 10u);
 }
 
+int recycledBlobs = 0;
+void destroyRecycled(void *blob)
+{
+    ++recycledBlobs;
+    qxDestroyBlob(static_cast<QxBlob *>(blob));
+}
+
+// An output list whose recycler destroys the blobs: the ones the selection
+// drops and the ones left at release each reach it once, and nothing is
+// destroyed twice.
+TEST(RawE1, OutputWithARecyclerReleasesEachBlobOnce)
+{
+    Image img = selectionScene();
+    recycledBlobs = 0;
+    QxSequence *out = qxCreateSequence(destroyRecycled);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(qxTransToRawBlobE1(img.get(), 2, out), 2);
+    EXPECT_EQ(qxTransToRawBlobE1(img.get(), 2, out), 3);
+    EXPECT_EQ(recycledBlobs, 1); // the old 5 pushed off the back
+    qxReleaseBlobList(&out);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(recycledBlobs, 4);
+}
+
 TEST(RawE1, NullOutputOrNoComponents)
 {
     Image img = selectionScene();
