@@ -73,11 +73,21 @@ TEST(MatrixRecords, SubMatrixIntoItselfActsThroughATemporary)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
             m->data.ptr[y * m->pitch + x] = static_cast<uint8_t>(10 * y + x);
-    __qx_rect rect{1, 1, 5, 3}; // 5 x 3 from (1, 1)
+    // 5 x 3 from (1, 1); then 5 x 4 from (1, 0), where each row overlaps
+    // itself.
+    __qx_rect rect{1, 1, 5, 3};
     ASSERT_EQ(qxmGetSub(m.get(), m.get(), &rect), m.get());
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(m->data.ptr[y * m->pitch + x], 10 * (y + 1) + x + 1) << y << "," << x;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            m->data.ptr[y * m->pitch + x] = static_cast<uint8_t>(10 * y + x);
+    __qx_rect inRow{1, 0, 5, 3};
+    ASSERT_EQ(qxmGetSub(m.get(), m.get(), &inRow), m.get());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(m->data.ptr[y * m->pitch + x], 10 * y + x + 1) << y << "," << x;
 }
 
 // A view looks at someone else's bytes: it may take a shape that fits them
