@@ -49,11 +49,16 @@ inline int64_t rowBytes(const QxMatrix *m) noexcept
 // image records may instead hold a pool block at data.ptr with pHeap null
 // (unpadded, QIT_EXT and float images), which must go back to the pool
 // rather than be dropped when a matrix operation replaces the block.
+inline bool holdsPoolBlock(const QxMatrix *m) noexcept
+{
+    return m->objKind == QX_KIND_IMAGE && !m->bVirtual && !m->pHeap && m->data.ptr;
+}
+
 inline void releaseBlock(QxMatrix *m) noexcept
 {
     if (m->pHeap) {
         qxFreeMatrixHeap(m);
-    } else if (m->objKind == QX_KIND_IMAGE && !m->bVirtual && m->data.ptr) {
+    } else if (holdsPoolBlock(m)) {
         qxFree(m->data.ptr);
         m->data.ptr = nullptr;
     }

@@ -152,6 +152,22 @@ TEST(MatrixRecords, PoolBlocksOfImagesAreGivenBack)
               asMatrix(other.get()));
     EXPECT_EQ(other->size, unpadded->size);
 
+    // Attaching outside bytes would drop the pool block and have the image
+    // free the caller's bytes later: refused.  A padded image keeps its heap
+    // block at pHeap and may attach.
+    Image pooled(qxCreateImageE1(QIT_GRAY, 6, 2, 0));
+    std::vector<uint8_t> outside(static_cast<size_t>(pooled->size), 2);
+    uint8_t *own = pooled->data.ptr;
+    EXPECT_EQ(qxmAttachBuffer(asMatrix(pooled.get()), outside.data(),
+                              static_cast<uint32_t>(outside.size())), 0);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_MISMATCH);
+    Image twin(qxCreateImageE1(QIT_GRAY, 6, 2, 0));
+    EXPECT_EQ(qxmAttachBufferEx(asMatrix(pooled.get()), asMatrix(twin.get())), 0);
+    EXPECT_EQ(pooled->data.ptr, own);
+    Image padded(qxCreateImage(QIT_GRAY, 8, 2));
+    std::vector<uint8_t> sixteen(16, 2);
+    EXPECT_EQ(qxmAttachBuffer(asMatrix(padded.get()), sixteen.data(), 16), 1);
+
     qxFinalizeMatrix(asMatrix(unpadded.get()));
     EXPECT_EQ(unpadded->data.ptr, nullptr);
 }
