@@ -314,7 +314,10 @@ void step(Pool &p, Reader &r)
         uint8_t m = r.byte() % 3;
         if (m == 2) {
             // Image records through the matrix clone.
-            qxCloneMatrix(reinterpret_cast<QxMatrix *>(ia), reinterpret_cast<QxMatrix *>(ib));
+            QxMatrix *res =
+                qxCloneMatrix(reinterpret_cast<QxMatrix *>(ia), reinterpret_cast<QxMatrix *>(ib));
+            if (!ib)
+                keepMatrix(p, c, res); // a new matrix record
             break;
         }
         QxMatrix *to = m == 0 ? nullptr : p.mat[b];
@@ -410,7 +413,22 @@ void step(Pool &p, Reader &r)
         qxWarp(ia, sq, dq, ib);
         break;
     }
-    case 71: qxmGetDims(p.mat[a]); qxmGetSize(p.mat[a]); qxmGetType(p.mat[a]); break;
+    case 71: {
+        QxMatrix *m = (r.byte() & 1) ? reinterpret_cast<QxMatrix *>(ia) : p.mat[a];
+        uint8_t how = r.byte() % 3;
+        if (how == 0 && m && m->size > 0 && m->size < (1 << 20)) {
+            // The buffer outlives the record: it is kept for the whole input.
+            uint32_t n = static_cast<uint32_t>(m->size) + (r.byte() & 1);
+            qxmAttachBuffer(m, p.buffer(n, r), n);
+        } else if (how == 1) {
+            qxFinalizeMatrix(m);
+        } else {
+            qxmGetDims(m);
+            qxmGetSize(m);
+            qxmGetType(m);
+        }
+        break;
+    }
     }
 }
 
