@@ -101,13 +101,12 @@ QX_API int32_t qxInitializeMatrix(QxMatrix *m, int32_t dataType, int32_t height,
 QX_API QxMatrix *qxFinalizeMatrix(QxMatrix *m) noexcept
 {
     if (m && !m->bVirtual && m->size > 0) {
-        // An emptied record must not keep pointing into the block just
-        // freed: a later call on it would read or write freed memory.  (An
-        // attached outside buffer is not ours and stays.)
-        auto inOwnBlock = m->pHeap && m->data.ptr == alignedStart(m->pHeap);
+        // An emptied record has no elements.  Keeping data.ptr would leave
+        // it pointing into the block just freed, or at an attached buffer
+        // that a later release (the record no longer has a pHeap) would
+        // take for its own pool block and free.
         releaseBlock(m);
-        if (inOwnBlock)
-            m->data.ptr = nullptr;
+        m->data.ptr = nullptr;
     }
     return m;
 }

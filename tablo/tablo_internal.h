@@ -51,7 +51,14 @@ inline int64_t rowBytes(const QxMatrix *m) noexcept
 // rather than be dropped when a matrix operation replaces the block.
 inline bool holdsPoolBlock(const QxMatrix *m) noexcept
 {
-    return m->objKind == QX_KIND_IMAGE && !m->bVirtual && !m->pHeap && m->data.ptr;
+    if (m->objKind != QX_KIND_IMAGE || m->bVirtual || m->pHeap || !m->data.ptr)
+        return false;
+    // Padded ordinary images always live in the matrix heap, as the image
+    // library lays them out.
+    const auto *img = reinterpret_cast<const QxImage *>(m);
+    bool ordinary = img->imageType == QIT_BIN || img->imageType == QIT_GRAY ||
+                    img->imageType == QIT_RGB || img->imageType == QIT_RGBA;
+    return !(ordinary && img->alignBytes == 4);
 }
 
 inline void releaseBlock(QxMatrix *m) noexcept

@@ -186,13 +186,27 @@ TEST(MatrixRecords, FinalizedRecordsHaveNoElements)
     __qx_rect all{0, 0, 4, 2};
     EXPECT_EQ(qxmGetSub(&m, nullptr, &all), nullptr);
 
-    // An attached outside buffer is the caller's and stays in place.
+    // An attached outside buffer is let go too (not freed): an image that
+    // attached one and was finalised twice, or then destroyed, must not
+    // free the caller's bytes.
     std::vector<uint8_t> outside(32, 4);
     ASSERT_EQ(qxInitializeMatrix(&m, QX_8UC1, 4, 5, nullptr, 0, 0), 1);
     ASSERT_EQ(qxmAttachBuffer(&m, outside.data(), 24), 0); // the size is 4 x 8
     ASSERT_EQ(qxmAttachBuffer(&m, outside.data(), static_cast<uint32_t>(m.size)), 1);
     qxFinalizeMatrix(&m);
-    EXPECT_EQ(m.data.ptr, outside.data());
+    EXPECT_EQ(m.data.ptr, nullptr);
+
+    std::vector<uint8_t> rows(18, 4);
+    QxImage *img = qxCreateImageE1(QIT_GRAY, 3, 5, 0);
+    ASSERT_NE(img, nullptr);
+    ASSERT_EQ(qxmReshapeEx(asMatrix(img), QX_8UC1, 3, 6), 1); // now a heap block, size 24
+    ASSERT_EQ(qxmAttachBuffer(asMatrix(img), rows.data(), 18), 0);
+    std::vector<uint8_t> rows24(24, 4);
+    ASSERT_EQ(qxmAttachBuffer(asMatrix(img), rows24.data(), 24), 1);
+    qxFinalizeMatrix(asMatrix(img));
+    qxFinalizeMatrix(asMatrix(img));
+    qxDestroyImage(img);
+    EXPECT_EQ(rows24[0], 4);
 }
 
 } // namespace
