@@ -204,10 +204,10 @@ QX_API int32_t qxmAttachBufferEx(QxMatrix *m, const QxMatrix *src) noexcept
     clearError();
     if (!m || !src)
         return fail(QX_ERR_BAD_ARGUMENT, 0);
-    // An image whose pixels are a pool block at data.ptr has nowhere else
-    // to keep that block: attaching would lose it, and the image would
-    // later free the attached bytes as its own.
-    if (m->bVirtual || holdsPoolBlock(m))
+    // An image whose pixels are (or were) a pool block at data.ptr has
+    // nowhere else to keep that block: attaching would lose it, and the
+    // image would later free the attached bytes as its own.
+    if (m->bVirtual || poolLayout(m))
         return fail(QX_ERR_MISMATCH, 0);
     if (m->dataType != src->dataType)
         return fail(QX_ERR_BAD_TYPE, 0);
@@ -222,7 +222,7 @@ QX_API int32_t qxmAttachBuffer(QxMatrix *m, void *buffer, uint32_t bufferSize) n
     clearError();
     if (!m || !buffer)
         return fail(QX_ERR_BAD_ARGUMENT, 0);
-    if (m->bVirtual || holdsPoolBlock(m) || static_cast<int64_t>(bufferSize) != m->size)
+    if (m->bVirtual || poolLayout(m) || static_cast<int64_t>(bufferSize) != m->size)
         return fail(QX_ERR_MISMATCH, 0);
     m->data.ptr = static_cast<uint8_t *>(buffer);
     return 1;

@@ -49,9 +49,9 @@ inline int64_t rowBytes(const QxMatrix *m) noexcept
 // image records may instead hold a pool block at data.ptr with pHeap null
 // (unpadded, QIT_EXT and float images), which must go back to the pool
 // rather than be dropped when a matrix operation replaces the block.
-inline bool holdsPoolBlock(const QxMatrix *m) noexcept
+inline bool poolLayout(const QxMatrix *m) noexcept
 {
-    if (m->objKind != QX_KIND_IMAGE || m->bVirtual || m->pHeap || !m->data.ptr)
+    if (m->objKind != QX_KIND_IMAGE || m->bVirtual || m->pHeap)
         return false;
     // Padded ordinary images always live in the matrix heap, as the image
     // library lays them out.
@@ -59,6 +59,11 @@ inline bool holdsPoolBlock(const QxMatrix *m) noexcept
     bool ordinary = img->imageType == QIT_BIN || img->imageType == QIT_GRAY ||
                     img->imageType == QIT_RGB || img->imageType == QIT_RGBA;
     return !(ordinary && img->alignBytes == 4);
+}
+
+inline bool holdsPoolBlock(const QxMatrix *m) noexcept
+{
+    return m->data.ptr && poolLayout(m);
 }
 
 inline void releaseBlock(QxMatrix *m) noexcept

@@ -170,6 +170,10 @@ TEST(MatrixRecords, PoolBlocksOfImagesAreGivenBack)
 
     qxFinalizeMatrix(asMatrix(unpadded.get()));
     EXPECT_EQ(unpadded->data.ptr, nullptr);
+    // Emptied, it still has the pool layout: attaching is still refused.
+    std::vector<uint8_t> fifteen(15, 2);
+    EXPECT_EQ(qxmAttachBuffer(asMatrix(unpadded.get()), fifteen.data(), 15), 0);
+    qxFinalizeMatrix(asMatrix(unpadded.get()));
 }
 
 // A record emptied by qxFinalizeMatrix no longer points into the freed
