@@ -127,7 +127,8 @@ QX_API __qx_point_ qxbGetOffset(const QxBlob *blob) QX_NOEXCEPT;
 /* width / height; -1 for null. */
 QX_API int32_t qxbGetWidth(const QxBlob *blob) QX_NOEXCEPT;
 QX_API int32_t qxbGetHeight(const QxBlob *blob) QX_NOEXCEPT;
-/* Destroys every blob of the list and empties it; the sequence stays. */
+/* Destroys every blob of the list and empties it; the sequence stays.  A
+ * list with a recycler hands its blobs to the recycler instead. */
 QX_API void qxbReleaseBlobList(QxSequence *list) QX_NOEXCEPT;
 /* Destroys every blob of *list and the sequence, and sets *list to null. */
 QX_API void qxReleaseBlobList(QxSequence **list) QX_NOEXCEPT;
