@@ -45,6 +45,16 @@ inline int32_t usableOrdinaryBytes(const QxImage *img) noexcept
     return bpp != 0 && rowsFit(img, bpp) ? bpp : 0;
 }
 
+// True for an owning image whose pixels, if any, are a pool block at
+// data.ptr rather than a matrix-heap block at pHeap: unpadded, external
+// and float images.  Padded ordinary images always live in the matrix heap.
+inline bool poolLayout(const QxImage *img) noexcept
+{
+    if (img->objKind != QX_KIND_IMAGE || img->bVirtual || img->pHeap)
+        return false;
+    return !(ordinaryPixelBytes(img->imageType) != 0 && img->alignBytes == 4);
+}
+
 } // namespace qx
 
 #endif // QX_INTERNAL_IMAGE_H

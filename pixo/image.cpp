@@ -51,7 +51,7 @@ void releasePixels(QxImage *img) noexcept
     if (!img->bVirtual) {
         if (img->pHeap)
             qxFreeMatrixHeap(asMatrix(img));
-        else if (img->alignBytes != 4 || !isOrdinaryType(img->imageType))
+        else if (poolLayout(img))
             qxFree(img->data.ptr); // pool block: unpadded, external or float
     }
     img->pHeap = nullptr;

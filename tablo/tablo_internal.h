@@ -5,6 +5,7 @@
 #include <qx/heapo.h>
 #include <qx/tablo.h>
 
+#include "qx_image.h"
 #include "qx_internal.h"
 
 namespace qx {
@@ -51,14 +52,7 @@ inline int64_t rowBytes(const QxMatrix *m) noexcept
 // rather than be dropped when a matrix operation replaces the block.
 inline bool poolLayout(const QxMatrix *m) noexcept
 {
-    if (m->objKind != QX_KIND_IMAGE || m->bVirtual || m->pHeap)
-        return false;
-    // Padded ordinary images always live in the matrix heap, as the image
-    // library lays them out.
-    const auto *img = reinterpret_cast<const QxImage *>(m);
-    bool ordinary = img->imageType == QIT_BIN || img->imageType == QIT_GRAY ||
-                    img->imageType == QIT_RGB || img->imageType == QIT_RGBA;
-    return !(ordinary && img->alignBytes == 4);
+    return m->objKind == QX_KIND_IMAGE && qx::poolLayout(reinterpret_cast<const QxImage *>(m));
 }
 
 inline bool holdsPoolBlock(const QxMatrix *m) noexcept
