@@ -17,27 +17,11 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_bytes.h"
+
 namespace {
 
-// Hands out the fuzzer's bytes; zeros once they run out.
-struct Bytes {
-    const uint8_t *p;
-    size_t n;
-    uint8_t u8() { return n ? (n--, *p++) : 0; }
-    uint16_t u16() { return uint16_t(u8() | (u8() << 8)); }
-    uint32_t u32() { return uint32_t(u16()) | (uint32_t(u16()) << 16); }
-    // Small values mostly, now and then an extreme.
-    int32_t arg()
-    {
-        switch (u8() & 7) {
-        case 0: return INT32_MIN;
-        case 1: return INT32_MAX;
-        case 2: return -int32_t(u8());
-        case 3: return int32_t(u32());
-        default: return int32_t(u8() & 63);
-        }
-    }
-};
+using qxfuzz::Bytes;
 
 // A one-byte image record viewing a heap block of exactly pitch * height.
 struct View {

@@ -13,33 +13,27 @@
 #include <deque>
 #include <vector>
 
+#include "fuzz_bytes.h"
+
 namespace {
 
-struct Bytes {
-    const uint8_t *p;
-    size_t n;
-    uint8_t u8() { return n ? (n--, *p++) : 0; }
-    uint16_t u16() { return uint16_t(u8() | (u8() << 8)); }
-    uint32_t u32() { return uint32_t(u16()) | (uint32_t(u16()) << 16); }
-    int32_t index()
-    {
-        switch (u8() & 7) {
-        case 0: return INT32_MIN;
-        case 1: return INT32_MAX;
-        case 2: return -int32_t(u8() % 4);
-        default: return int32_t(u8() % 24);
-        }
+using qxfuzz::Bytes;
+using qxfuzz::check;
+
+// Positions: mostly inside small collections, now and then an extreme.
+int32_t position(Bytes &in)
+{
+    switch (in.u8() & 7) {
+    case 0: return INT32_MIN;
+    case 1: return INT32_MAX;
+    case 2: return -int32_t(in.u8() % 4);
+    default: return int32_t(in.u8() % 24);
     }
-};
+}
 
 int64_t recycled = 0;
 void recycle(void *) { ++recycled; }
 
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
 
 void *val(uint32_t v) { return reinterpret_cast<void *>(uintptr_t(v) + 1); }
 
@@ -51,7 +45,7 @@ void sequences(Bytes &in)
     int64_t steps = 40;
     while (in.n && steps--) {
         void *v = val(in.u8() % 16);
-        int32_t i = in.index();
+        int32_t i = position(in);
         switch (in.u8() % 20) {
         case 0: if (qsqAddLast_(seq, v)) model.push_back(v); break;
         case 1: if (qsqAddFirst_(seq, v)) model.push_front(v); break;
@@ -95,7 +89,7 @@ void sequences(Bytes &in)
             break;
         }
         case 9: {
-            QxSlice s{i, in.index()};
+            QxSlice s{i, position(in)};
             int32_t len = qsqGetSliceLength(seq, s);
             check(len >= 0 && size_t(len) <= model.size());
             break;
@@ -200,7 +194,7 @@ void clusters(Bytes &in)
     std::vector<uint8_t> e(static_cast<size_t>(elemSize));
     while (in.n && steps--) {
         for (auto &b : e) b = uint8_t(in.u8() & 3);
-        int32_t i = in.index();
+        int32_t i = position(in);
         switch (in.u8() % 10) {
         case 0: {
             for (int k = 1 + in.u8() % 20; k > 0; --k) {
@@ -255,7 +249,7 @@ void clusters(Bytes &in)
         case 6: {
             int32_t maxCount = int32_t(in.u8() % 40) - 1;
             std::vector<uint8_t> arr(size_t(maxCount > 0 ? maxCount : 1) * size_t(elemSize));
-            QxSlice s{i, in.index()};
+            QxSlice s{i, position(in)};
             int32_t got = qclRevertToArray(cl, s, arr.data(), maxCount);
             check(got >= 0 && (maxCount < 1 ? got == 0 : got <= maxCount));
             break;
@@ -323,7 +317,7 @@ void lists(Bytes &in)
     int64_t steps = 40;
     while (in.n && steps--) {
         void *v = val(in.u8() % 8);
-        int32_t i = in.index();
+        int32_t i = position(in);
         switch (in.u8() % 12) {
         case 0: if (qlsAddHead(list, v)) model.push_front(v); break;
         case 1: if (qlsAddTail(list, v)) model.push_back(v); break;
@@ -431,7 +425,7 @@ void banks(Bytes &in)
     int64_t steps = 60;
     char text[80];
     while (in.n && steps--) {
-        int32_t i = in.index();
+        int32_t i = position(in);
         float f4[4] = {float(int32_t(in.u32())), -1.5f, 1e30f, float(in.u8())};
         uint8_t rgb[3] = {in.u8(), in.u8(), in.u8()};
         switch (in.u8() % 16) {

@@ -11,32 +11,14 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_bytes.h"
+
 namespace {
 
-struct Bytes {
-    const uint8_t *p;
-    size_t n;
-    uint8_t u8() { return n ? (n--, *p++) : 0; }
-    uint16_t u16() { return uint16_t(u8() | (u8() << 8)); }
-    uint32_t u32() { return uint32_t(u16()) | (uint32_t(u16()) << 16); }
-    int32_t arg()
-    {
-        switch (u8() & 7) {
-        case 0: return INT32_MIN;
-        case 1: return INT32_MAX;
-        case 2: return -int32_t(u8());
-        case 3: return int32_t(u32());
-        default: return int32_t(u8() & 63);
-        }
-    }
-    int32_t small() { return int32_t(u8() % 9) - 4; }
-};
+using qxfuzz::Bytes;
+using qxfuzz::check;
 
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
+int32_t small(Bytes &in) { return int32_t(in.u8() % 9) - 4; }
 
 std::vector<__qx_point_> polygon(Bytes &in, int32_t n)
 {
@@ -73,7 +55,7 @@ void integerPolygons(Bytes &in)
     (void)qxCalcPolylineLengthE1(p, count, in.u8() & 1);
     (void)qxCalcPolygonCenter(p, count);
     (void)qxCalcBoundRect(p, count);
-    int32_t from = in.small() + (n / 2), to = in.small() + (n / 2);
+    int32_t from = small(in) + (n / 2), to = small(in) + (n / 2);
     int32_t dstCount = int32_t(in.u8() % 20) - 1;
     std::vector<__qx_point_> dst(size_t(dstCount > 0 ? dstCount : 0));
     int32_t got = qxGetSubPolygonVertex(p, count, from, to, dstCount > 0 ? dst.data() : nullptr,
@@ -96,7 +78,7 @@ void integerPolygons(Bytes &in)
     work = pts;
     w = n ? work.data() : nullptr;
     qxOffsetPolygonI32(w, count, int32_t(in.u8() % 9) - 4);
-    int32_t dist = (in.u8() & 1) ? in.arg() : in.small() * 3;
+    int32_t dist = (in.u8() & 1) ? in.arg() : small(in) * 3;
     int32_t size = qxOffsetPolygonE1(p, count, dist, nullptr, 0);
     int32_t cap = int32_t(in.u8() % 40);
     std::vector<__qx_point_> out(static_cast<size_t>(cap));
@@ -107,8 +89,8 @@ void integerPolygons(Bytes &in)
     check(qxOffsetPolygonE2(w, count, dist) <= (count > 0 ? count : 0));
     work = pts;
     w = n ? work.data() : nullptr;
-    qxRotateVertex(w, count, in.arg(), in.arg(), float(in.small() * 37));
-    qxScaleVertex(w, count, float(in.small()) * 0.7f, float(in.small()) * 1.3f);
+    qxRotateVertex(w, count, in.arg(), in.arg(), float(small(in) * 37));
+    qxScaleVertex(w, count, float(small(in)) * 0.7f, float(small(in)) * 1.3f);
     __qx_box2d_ e;
     double mean, mx, mn;
     work = pts;
@@ -122,7 +104,7 @@ void floatPolygons(Bytes &in)
     std::vector<__qx_point_f_> pts(static_cast<size_t>(n));
     std::vector<__qx_point_f64_> pd(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        float x = float(in.small()), y = float(in.small());
+        float x = float(small(in)), y = float(small(in));
         if (in.u8() % 16 == 0) x = NAN;
         if (in.u8() % 16 == 0) y = 1e38f;
         pts[size_t(i)] = {x, y};
@@ -138,7 +120,7 @@ void floatPolygons(Bytes &in)
     (void)qxCalcBoundRectE2(n ? pd.data() : nullptr, n);
     (void)qxIsPointInPolygonE2({1, 1}, p, n);
     (void)qxIsPointInPolygonE6(0.5, 0.5, n ? pd.data() : nullptr, n);
-    qxOffsetPolygon(n ? pts.data() : nullptr, n, float(in.small()));
+    qxOffsetPolygon(n ? pts.data() : nullptr, n, float(small(in)));
     qxRotateVertexE1(n ? pts.data() : nullptr, n, 0, 0, 30);
     qxRotateVertexE2(n ? pd.data() : nullptr, n, 0, 0, 30);
     qxMovePolylineF32(n ? pts.data() : nullptr, n, 1, 1);
@@ -155,15 +137,15 @@ void rects(Bytes &in)
     (void)qxRectIntersect(r, s);
     (void)qxIsRectSurround(r, s);
     (void)qxIsPointInsideRect(r, {in.arg(), in.arg()}, in.u8() & 1);
-    (void)qxScaleRect(r, in.small() * 0.5);
-    (void)qxRotateRect(r, in.small() * 20.0);
+    (void)qxScaleRect(r, small(in) * 0.5);
+    (void)qxRotateRect(r, small(in) * 20.0);
     __qx_point_ v[4];
     int32_t n = int32_t(in.u8() % 6);
     check(qxRectToVertex(r, v, n < 4 ? n : 4) <= 4);
     double scale;
     (void)qxAdaptRect(r, in.arg(), in.arg(), &scale);
-    __qx_box2d_ box{float(in.small()), float(in.small()), float(in.u8()), float(in.u8()),
-                    float(in.small() * 15)};
+    __qx_box2d_ box{float(small(in)), float(small(in)), float(in.u8()), float(in.u8()),
+                    float(small(in) * 15)};
     (void)qxBox2dToRect(box);
     (void)qxIsBox2dInRect(box, r);
     __qx_point_f_ fv[4];
@@ -183,8 +165,8 @@ void arcs(Bytes &in)
                             {float(r.x), float(r.y)}, nullptr, nullptr, nullptr);
     // The buffer must hold all 4n points (a stated precondition); n is at
     // most rx + ry + 1.
-    int32_t rx = in.small() * 50 + int32_t(in.u8() % 8);
-    int32_t ry = in.small() * 50 + int32_t(in.u8() % 8);
+    int32_t rx = small(in) * 50 + int32_t(in.u8() % 8);
+    int32_t ry = small(in) * 50 + int32_t(in.u8() % 8);
     int32_t cap = 4 * (std::abs(rx) + std::abs(ry) + 2) + int32_t(in.u8() % 4);
     std::vector<__qx_point_> pts(static_cast<size_t>(cap));
     int32_t got = qxGenEllipse(in.arg(), in.arg(), rx, ry, pts.data(), cap);
