@@ -10,7 +10,7 @@ function(qx_add_library name)
   cmake_parse_arguments(ARG "NO_HEAPO" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${QX_INCLUDE_DIR}
-                             PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/internal)
+                             PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/internal)
   set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 5
                         LINK_DEPENDS ${QX_VERSION_SCRIPT})
   target_link_options(${name} PRIVATE -Wl,--version-script=${QX_VERSION_SCRIPT}
