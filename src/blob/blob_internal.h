@@ -7,9 +7,14 @@
 #include <qx/pixo.h>
 #include <qx/tablo.h>
 
+#include "qx_image.h"
 #include "qx_internal.h"
+#include "qx_pool.h"
+#include "qx_rows.h"
 
 namespace qx::blob {
+
+using qx::PoolArray;
 
 using qx::KeepLastError;
 
@@ -22,8 +27,7 @@ inline bool isBinary(const QxImage *image) noexcept
 // A binary image whose pixels can be read row by row.
 inline bool isReadableBinary(const QxImage *image) noexcept
 {
-    return isBinary(image) && image->data.ptr && image->width >= 1 && image->height >= 1 &&
-           image->pitch >= image->width;
+    return isBinary(image) && rowsFit(image, 1);
 }
 
 inline bool hasData(const QxBlob *blob) noexcept

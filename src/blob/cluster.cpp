@@ -8,11 +8,6 @@ using namespace qx::seglab;
 
 namespace {
 
-const uint8_t *pixelRow(const QxImage *image, int32_t y) noexcept
-{
-    return image->data.ptr + static_cast<int64_t>(y) * image->pitch;
-}
-
 // A cluster blob of one component's points, in the order they were found.
 template <typename P> QxBlob *clusterBlobOf(const Component<P> &c) noexcept
 {
@@ -43,7 +38,7 @@ bool listSeeds(const QxImage *image, int32_t step, PoolArray<__qx_point_> *seeds
         return false;
     int64_t n = 0;
     for (int64_t y = 0; y < image->height; y += step) {
-        const uint8_t *row = pixelRow(image, static_cast<int32_t>(y));
+        const uint8_t *row = qx::rowAt(image, static_cast<int32_t>(y));
         for (int64_t x = 0; x < image->width; x += step)
             if (row[x])
                 (*seeds)[n++] = __qx_point_{static_cast<int32_t>(x), static_cast<int32_t>(y)};
@@ -63,7 +58,7 @@ QX_API QxBlob *qxTransToClusterBlob(const QxImage *image, QxBlob *dst) noexcept
     KeepLastError keep;
     int64_t count = 0;
     for (int32_t y = 0; y < image->height; ++y) {
-        const uint8_t *row = pixelRow(image, y);
+        const uint8_t *row = qx::rowAt(image, y);
         for (int32_t x = 0; x < image->width; ++x)
             count += row[x] != 0;
     }
@@ -74,7 +69,7 @@ QX_API QxBlob *qxTransToClusterBlob(const QxImage *image, QxBlob *dst) noexcept
         return nullptr;
     int64_t n = 0;
     for (int32_t y = 0; y < image->height; ++y) {
-        const uint8_t *row = pixelRow(image, y);
+        const uint8_t *row = qx::rowAt(image, y);
         for (int32_t x = 0; x < image->width; ++x)
             if (row[x])
                 cluster->pts[n++] = __qx_point_{x, y};
@@ -123,7 +118,7 @@ QX_API QxSequence *qxTransToClusterList(const QxImage *image, int32_t eightConne
     // Only a pixel of value exactly 1 starts a cluster; any other non-zero
     // value is passed over and stays in the work copy.
     const bool done =
-        level > 0 ? forEachSeededComponent(work, eight, seeds.data(), seedCount, visit)
+        level > 0 ? forEachSeededComponent(work, eight, seeds.get(), seedCount, visit)
                   : forEachComponent(work, eight, [](uint8_t v) { return v == 1; }, visit);
     qxdEndWrite_(list, &writer);
     if (!done) {

@@ -1,6 +1,7 @@
 // contour.cpp - contour blobs: blobs that keep an outline traced by the
 // contour analysis, one per contour found, and their edge points.
 #include "blob_internal.h"
+#include "qx_guard.h"
 
 #include <algorithm>
 #include <vector>
@@ -32,9 +33,10 @@ bool takeContours(QxSequence *found, std::vector<QxContour *> *out) noexcept
 {
     if (!found)
         return true;
-    try {
-        out->reserve(static_cast<size_t>(qsqGetCount(found)));
-    } catch (...) {
+    if (!qx::guarded(false, [&] {
+            out->reserve(static_cast<size_t>(qsqGetCount(found)));
+            return true;
+        })) {
         qxReleaseContours(&found);
         return false;
     }
@@ -138,9 +140,10 @@ QX_API QxSequence *qxTransToContourListE1(const QxImage *image, int32_t method, 
         contours.empty())
         return nullptr;
     std::vector<std::pair<double, QxContour *>> byArea;
-    try {
-        byArea.reserve(contours.size());
-    } catch (...) {
+    if (!qx::guarded(false, [&] {
+            byArea.reserve(contours.size());
+            return true;
+        })) {
         destroyContours(contours, 0);
         return nullptr;
     }

@@ -48,7 +48,7 @@ bool measureGray(const QxBlob *blob, const QxImage *gray, GrayStats *stats) noex
 // The pixel bytes of image can be read at every position of the box.
 bool boxInside(const QxBlob *blob, const QxImage *image) noexcept
 {
-    if (!image->data.ptr || image->pitch < image->width)
+    if (!qx::rowsFit(image, 1))
         return false;
     const int64_t right = static_cast<int64_t>(blob->leftTop.x) + blob->width - 1;
     const int64_t bottom = static_cast<int64_t>(blob->leftTop.y) + blob->height - 1;

@@ -53,12 +53,7 @@ bool makeBinImage(QxImage *image, int32_t width, int32_t height) noexcept
 
 void freeBinImage(QxImage *image) noexcept
 {
-    if (!image->bVirtual) {
-        if (image->pHeap)
-            qxFreeMatrixHeap(reinterpret_cast<QxMatrix *>(image));
-        else if (image->alignBytes != 4)
-            qxFree(image->data.ptr); // an unpadded block comes from the plain pool
-    }
+    qx::releasePixels(image);
     std::memset(image, 0, sizeof *image);
 }
 

@@ -10,18 +10,13 @@ using namespace qx::seglab;
 
 namespace {
 
-const uint8_t *pixelRow(const QxImage *image, int32_t y) noexcept
-{
-    return image->data.ptr + static_cast<int64_t>(y) * image->pitch;
-}
-
 // Inclusive box of the non-zero pixels; false when there are none.
 bool foregroundBox(const QxImage *image, __qx_rect *box) noexcept
 {
     __qx_rect r{image->width, image->height, 0, 0};
     bool any = false;
     for (int32_t y = 0; y < image->height; ++y) {
-        const uint8_t *row = pixelRow(image, y);
+        const uint8_t *row = qx::rowAt(image, y);
         int32_t first = 0;
         while (first < image->width && !row[first])
             ++first;
@@ -79,7 +74,7 @@ QX_API QxBlob *qxTransToRawBlob(const QxImage *image, QxBlob *dst) noexcept
     const int32_t width = box.right - box.left + 1;
     for (int32_t y = box.top; y <= box.bottom; ++y)
         std::memcpy(raw->image.data.ptr + static_cast<int64_t>(y - box.top) * raw->image.pitch,
-                    pixelRow(image, y) + box.left, static_cast<size_t>(width));
+                    qx::rowAt(image, y) + box.left, static_cast<size_t>(width));
     QxBlob *out = dst ? qxbClear(dst) : newBlob();
     if (!out || out->pDataHandler) { // no memory, or a data record of unknown kind
         freeRawData(raw);

@@ -5,6 +5,7 @@
 // qclRemove.  Elements sit by value in blocks of about 128 bytes; removing
 // one moves the last element into the hole, so nothing ever shifts.
 #include "colx_internal.h"
+#include "qx_guard.h"
 
 #include <qx_internal.h>
 
@@ -223,12 +224,12 @@ QX_API int32_t qclRemove(QxCluster *cl, const void *elem) noexcept
     // The key is copied first: elem may point into the cluster, where
     // removals overwrite elements and free blocks.
     std::vector<uint8_t> key;
-    try {
-        key.assign(static_cast<const uint8_t *>(elem),
-                   static_cast<const uint8_t *>(elem) + cl->elemSize);
-    } catch (...) {
-        return qx::fail(QX_ERR_NO_MEMORY, cl->total);
-    }
+    if (!qx::guardedNoMemory(false, [&] {
+            key.assign(static_cast<const uint8_t *>(elem),
+                       static_cast<const uint8_t *>(elem) + cl->elemSize);
+            return true;
+        }))
+        return cl->total;
     const size_t size = static_cast<size_t>(cl->elemSize);
     QxClusterBlock *block = cl->startBlock;
     int32_t offset = 0;

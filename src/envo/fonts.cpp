@@ -17,6 +17,7 @@
 #include <qx/envo.h>
 
 #include "font_rules.h"
+#include "qx_guard.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -134,12 +135,12 @@ QX_API int32_t qxInitialize(void) noexcept
 {
     if (!initialised) {
         fontTable.clear();
-        try {
-            fontTable = buildTable(installedFontValues());
-        } catch (...) {
-            // Out of memory while listing: the table stays empty.
+        // Out of memory while listing: the table stays empty.
+        if (!qx::guarded(false, [] {
+                fontTable = buildTable(installedFontValues());
+                return true;
+            }))
             fontTable.clear();
-        }
     }
     initialised = true;
     return 1;
@@ -173,23 +174,19 @@ QX_API int32_t qxGetFontPathInRegister(const char *fontName, int32_t italic, int
 {
     if (!fontName)
         return 0;
-    try {
+    return qx::guarded(0, [&] {
         return copyPath(fontPath(installedFontValues(), fontName, italic != 0, bold != 0), buffer,
                         bufferSize);
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 QX_API int32_t qxGetFontFilePath(const char *fontName, char *buffer, int32_t bufferSize) noexcept
 {
     if (!fontName)
         return 0;
-    try {
+    return qx::guarded(0, [&] {
         return copyPath(fontFile(installedFontValues(), fontName), buffer, bufferSize);
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 QX_API int32_t qxGetFontNameFromFile(const char * /*fontFile*/, char * /*buffer*/,
@@ -202,11 +199,11 @@ QX_API void qxSetFontCustomDirectory(const char *directory) noexcept
 {
     if (!directory)
         return;
-    try {
+    // Out of memory: the previous directory stays.
+    qx::guarded(false, [&] {
         customDirectory = directory;
-    } catch (...) {
-        // Out of memory: the previous directory stays.
-    }
+        return true;
+    });
 }
 
 QX_API const char *qxGetFontCustomDirectory(void) noexcept

@@ -3,6 +3,7 @@
 // point-in-polygon tests.  Clipper reports trouble by throwing; nothing of
 // that leaves these functions.
 #include "geon_internal.h"
+#include "qx_guard.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -36,7 +37,7 @@ bool fitsInt32(const Path &path)
 // False when Clipper fails or the result leaves the 32-bit range.
 bool offsetPath(const __qx_point_ *pts, int32_t count, int32_t dist, Path *result)
 {
-    try {
+    return qx::guarded(false, [&] {
         Path input = toPath(pts, count);
         ClipperOffset offset(2.0, 0.25);
         offset.AddPath(input, jtRound, etClosedPolygon);
@@ -49,9 +50,7 @@ bool offsetPath(const __qx_point_ *pts, int32_t count, int32_t dist, Path *resul
         *result = best ? *best : input;
         return fitsInt32(*result) &&
                result->size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max());
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 int32_t copyOut(const Path &path, __qx_point_ *dst, int32_t room)
@@ -67,11 +66,7 @@ int32_t copyOut(const Path &path, __qx_point_ *dst, int32_t room)
 // polygon cannot be handed over.
 int pointInPath(int32_t x, int32_t y, const __qx_point_ *poly, int32_t count)
 {
-    try {
-        return PointInPolygon(IntPoint(x, y), toPath(poly, count));
-    } catch (...) {
-        return 0;
-    }
+    return qx::guarded(0, [&] { return PointInPolygon(IntPoint(x, y), toPath(poly, count)); });
 }
 
 } // namespace

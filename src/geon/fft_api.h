@@ -5,6 +5,7 @@
 #define QX_GEON_FFT_API_H
 
 #include "fft.h"
+#include "qx_cpu.h"
 #include "qx_internal.h"
 
 #include <qx/heapo.h>
@@ -13,12 +14,6 @@
 #include <cstring>
 
 namespace qx::fft {
-
-// True when the processor and the system run AVX2 and FMA code.
-inline bool haveAvx2() noexcept
-{
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
 
 // The tables of one precision, computed on first use (a thread-safe
 // static) and read-only after that.  Computed in long double and rounded

@@ -1,9 +1,25 @@
-// qx_image.h - checks on image records shared by every library that reads
-// or writes pixels; never installed.
+// qx_image.h - the image record rules every library that reads, writes or
+// frees pixels shares:
+//
+//   ordinaryPixelBytes(type)   bytes per pixel of QIT_BIN/GRAY/RGB/RGBA
+//   usableOrdinaryBytes(img)   the same, for an image whose rows fit its block
+//   poolLayout(img)            where an owning image's pixels live
+//   releasePixels(rec)         gives them back by that rule
+//
+// Where pixels live: padded ordinary images (alignBytes 4) hold a matrix-heap
+// block at pHeap, released with qxFreeMatrixHeap; unpadded, external and
+// float images hold a plain pool block at data.ptr with pHeap null, released
+// with qxFree.  Views (bVirtual) own nothing.  releasePixels calls the
+// matrix library (tablo): only libraries linking it may use it.
+// Never installed.
 #ifndef QX_INTERNAL_IMAGE_H
 #define QX_INTERNAL_IMAGE_H
 
+#include <qx/heapo.h>
 #include <qx/qxtypes.h>
+#include <qx/tablo.h>
+
+#include "qx_rows.h"
 
 #include <cstdint>
 
@@ -25,18 +41,6 @@ inline int32_t ordinaryPixelBytes(int32_t type) noexcept
     }
 }
 
-// True when the image has pixels and its block holds height rows of width
-// pixels of bpp bytes at its pitch, so no row access can leave the block.
-inline bool rowsFit(const QxImage *img, int32_t bpp) noexcept
-{
-    if (!img || !img->data.ptr || img->width < 1 || img->height < 1 || bpp < 1)
-        return false;
-    int64_t rowBytes = static_cast<int64_t>(img->width) * bpp;
-    if (img->pitch < rowBytes)
-        return false;
-    return static_cast<int64_t>(img->height - 1) * img->pitch + rowBytes <= img->size;
-}
-
 // Bytes per pixel of an ordinary image whose rows fit its block; 0 for any
 // other image.
 inline int32_t usableOrdinaryBytes(const QxImage *img) noexcept
@@ -53,6 +57,33 @@ inline bool poolLayout(const QxImage *img) noexcept
     if (img->objKind != QX_KIND_IMAGE || img->bVirtual || img->pHeap)
         return false;
     return !(ordinaryPixelBytes(img->imageType) != 0 && img->alignBytes == 4);
+}
+
+// The same for any record with the matrix fields: a matrix record is never
+// pool laid out (the image fields are read only for an image record).
+inline bool poolLayout(const QxMatrix *m) noexcept
+{
+    return m->objKind == QX_KIND_IMAGE && poolLayout(reinterpret_cast<const QxImage *>(m));
+}
+
+// Gives back the pixel block an owning matrix or image record holds, by the
+// rule above, and leaves data.ptr and pHeap null.  A view's block is only
+// forgotten.
+inline void releasePixels(QxMatrix *m) noexcept
+{
+    if (!m->bVirtual) {
+        if (m->pHeap)
+            qxFreeMatrixHeap(m);
+        else if (m->data.ptr && poolLayout(m))
+            qxFree(m->data.ptr);
+    }
+    m->pHeap = nullptr;
+    m->data.ptr = nullptr;
+}
+
+inline void releasePixels(QxImage *img) noexcept
+{
+    releasePixels(reinterpret_cast<QxMatrix *>(img));
 }
 
 } // namespace qx

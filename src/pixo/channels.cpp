@@ -131,8 +131,8 @@ QX_API QxImage *qxiMergeRGBA(const QxImage *red, const QxImage *green, const QxI
         return dst;
     bool binaryAlpha = alpha->imageType == QIT_BIN;
     for (int64_t y = 0; y < red->height; ++y)
-        mergeRgba(rowOf(red, y), rowOf(green, y), rowOf(blue, y), rowOf(alpha, y), binaryAlpha,
-                  rowOf(out, y), red->width);
+        mergeRgba(rowAt(red, y), rowAt(green, y), rowAt(blue, y), rowAt(alpha, y), binaryAlpha,
+                  rowAt(out, y), red->width);
     return out;
 }
 
@@ -148,7 +148,7 @@ QX_API QxImage *qxiMergeRGBAEx(const QxImage *rgb, const QxImage *alpha, QxImage
         return dst;
     bool binaryAlpha = alpha->imageType == QIT_BIN;
     for (int64_t y = 0; y < rgb->height; ++y)
-        mergeRgbAlpha(rowOf(rgb, y), rowOf(alpha, y), binaryAlpha, rowOf(out, y), rgb->width);
+        mergeRgbAlpha(rowAt(rgb, y), rowAt(alpha, y), binaryAlpha, rowAt(out, y), rgb->width);
     return out;
 }
 

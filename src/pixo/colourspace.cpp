@@ -12,7 +12,7 @@ namespace {
 
 inline float *floatRow(const QxImage *img, int64_t y)
 {
-    return reinterpret_cast<float *>(rowOf(img, y));
+    return reinterpret_cast<float *>(rowAt(img, y));
 }
 
 bool sameSize(const QxImage *a, const QxImage *b)
@@ -83,7 +83,7 @@ QxImage *floatChannel(const QxImage *src, int32_t type, int32_t which, float sca
         return dst;
     for (int64_t y = 0; y < src->height; ++y) {
         const float *s = floatRow(src, y) + which;
-        uint8_t *d = rowOf(out, y);
+        uint8_t *d = rowAt(out, y);
         for (int64_t x = 0; x < src->width; ++x)
             d[x] = saturateByte(s[3 * x] * scale);
     }
@@ -105,7 +105,7 @@ QxImage *mergeFloat(const QxImage *a, const QxImage *b, const QxImage *c, int32_
     for (int64_t y = 0; y < a->height; ++y) {
         float *d = floatRow(out, y);
         for (int k = 0; k < 3; ++k) {
-            const uint8_t *s = rowOf(planes[k], y);
+            const uint8_t *s = rowAt(planes[k], y);
             for (int64_t x = 0; x < a->width; ++x) {
                 float v = static_cast<float>(s[x]);
                 d[3 * x + k] = divide ? v / scale[k] : v * scale[k];
@@ -129,7 +129,7 @@ QX_API QxImage *qxiConvertRgbToHsv(const QxImage *src, QxImage *dst) noexcept
     // The HSV formulas keep the processor busy long enough that the stores
     // are not the limit: streaming them was measured to gain nothing.
     for (int64_t y = 0; y < src->height; ++y)
-        rgbToHsv(rowOf(src, y), floatRow(out, y), src->width, false);
+        rgbToHsv(rowAt(src, y), floatRow(out, y), src->width, false);
     return out;
 }
 
@@ -143,7 +143,7 @@ QX_API QxImage *qxiConvertHsvToRgb(const QxImage *src, QxImage *dst) noexcept
     if (!dst) // pixels with a hue out of range are not written: define them
         std::memset(out->data.ptr, 0, static_cast<size_t>(out->size));
     for (int64_t y = 0; y < src->height; ++y)
-        hsvRowToRgb(floatRow(src, y), rowOf(out, y), src->width);
+        hsvRowToRgb(floatRow(src, y), rowAt(out, y), src->width);
     return out;
 }
 
@@ -173,7 +173,7 @@ QX_API QxImage *qxiConvertRgbToYCbCr(const QxImage *src, QxImage *dst) noexcept
         return dst;
     const bool stream = worthStreaming(static_cast<int64_t>(src->height) * src->width * 12);
     for (int64_t y = 0; y < src->height; ++y)
-        rgbToYCbCr(rowOf(src, y), floatRow(out, y), src->width, stream);
+        rgbToYCbCr(rowAt(src, y), floatRow(out, y), src->width, stream);
     if (stream)
         finishStreaming();
     return out;
@@ -187,7 +187,7 @@ QX_API QxImage *qxiConvertYCbCrToRgb(const QxImage *src, QxImage *dst) noexcept
     if (!out)
         return dst;
     for (int64_t y = 0; y < src->height; ++y)
-        yccRowToRgb(floatRow(src, y), rowOf(out, y), src->width);
+        yccRowToRgb(floatRow(src, y), rowAt(out, y), src->width);
     return out;
 }
 

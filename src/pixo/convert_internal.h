@@ -21,11 +21,6 @@ bool pixelsUsable(const QxImage *img, int32_t bpp) noexcept;
 // The image is of the given type and pixelsUsable for that type's layout.
 bool usableAs(const QxImage *img, int32_t type) noexcept;
 
-inline uint8_t *rowOf(const QxImage *img, int64_t y) noexcept
-{
-    return img->data.ptr + y * img->pitch;
-}
-
 // ---- retyping -----------------------------------------------------------------
 
 // Gives an owning image a new type and size with padded rows (alignment 4).
@@ -62,7 +57,7 @@ template <class Conv> int32_t convertInPlace(QxImage *img, int32_t type, Conv co
     if (!allocatePixels(&fresh))
         return QX_ERR_NO_MEMORY;
     for (int64_t y = 0; y < img->height; ++y)
-        conv(rowOf(img, y), rowOf(&fresh, y), static_cast<int64_t>(img->width));
+        conv(rowAt(img, y), rowAt(&fresh, y), static_cast<int64_t>(img->width));
     fresh.reserved = img->reserved;
     releasePixels(img);
     *img = fresh;
@@ -74,7 +69,7 @@ template <class Conv> void convertRows(const QxImage *src, QxImage *dst, int32_t
                                        int32_t height, Conv conv) noexcept
 {
     for (int64_t y = 0; y < height; ++y)
-        conv(rowOf(src, y), rowOf(dst, y), static_cast<int64_t>(width));
+        conv(rowAt(src, y), rowAt(dst, y), static_cast<int64_t>(width));
 }
 
 // ---- saturating float to byte ------------------------------------------------

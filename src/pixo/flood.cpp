@@ -163,7 +163,7 @@ QX_API void qxiFloodMat(QxImage *image, int32_t dataType, const void *data,
         range[c] = mx[c] == mn[c] ? 0.0 : mx[c] - mn[c];
     for (int64_t y = 0; y < h; ++y) {
         const uint8_t *row = bytes + static_cast<uint64_t>(y) * stride;
-        uint8_t *out = rowOf(image, y);
+        uint8_t *out = rowAt(image, y);
         for (int64_t i = 0; i < w * channels; ++i) {
             double v = read(row, i);
             int32_t c = static_cast<int32_t>(i % channels);

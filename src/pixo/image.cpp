@@ -46,18 +46,6 @@ int32_t describeImage(QxImage *img, int32_t type, int32_t width, int32_t height,
     return QX_ERR_NONE;
 }
 
-void releasePixels(QxImage *img) noexcept
-{
-    if (!img->bVirtual) {
-        if (img->pHeap)
-            qxFreeMatrixHeap(asMatrix(img));
-        else if (poolLayout(img))
-            qxFree(img->data.ptr); // pool block: unpadded, external or float
-    }
-    img->pHeap = nullptr;
-    img->data.ptr = nullptr;
-}
-
 bool allocatePixels(QxImage *img) noexcept
 {
     if (img->alignBytes == 4 && isOrdinaryType(img->imageType))

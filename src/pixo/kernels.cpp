@@ -5,6 +5,7 @@
 // them, so the library itself runs on any x86-64.
 #include "convert_internal.h"
 #include "kernels_wide.h"
+#include "qx_cpu.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,31 +23,13 @@ struct UnitTable {
 };
 const UnitTable kUnit;
 
-bool haveAvx2() noexcept
-{
-    static const bool yes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return yes;
-}
-
-bool haveAvx512() noexcept
-{
-    static const bool yes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
-    }();
-    return yes;
-}
-
 } // namespace
 
 namespace qx {
 
 void rgbToGrayWeighted(const uint8_t *src, uint8_t *dst, int64_t n) noexcept
 {
-    if (haveAvx2()) {
+    if (cpuHasAvx2()) {
         int64_t done = wide::rgbToGrayWeighted(src, dst, n);
         src += done * 3;
         dst += done;
@@ -132,7 +115,7 @@ void mapNonZero(const uint8_t *src, uint8_t *dst, int64_t n, uint8_t hit) noexce
 void extractChannel(const uint8_t *src, int32_t stride, int32_t index, uint8_t *dst,
                     int64_t n) noexcept
 {
-    if (haveAvx2()) {
+    if (cpuHasAvx2()) {
         int64_t done = wide::extractChannel(src, stride, index, dst, n);
         src += done * stride;
         dst += done;
@@ -244,9 +227,9 @@ void runWide(const uint8_t *&src, float *&dst, int64_t &n, bool stream, uintptr_
 void floatRow(const uint8_t *src, float *dst, int64_t n, bool stream, FloatRow plain,
               FloatRowWide wide512, FloatRowWide wide256)
 {
-    if (wide512 && haveAvx512())
+    if (wide512 && cpuHasAvx512bw())
         runWide(src, dst, n, stream, 64, plain, wide512);
-    if (haveAvx2())
+    if (cpuHasAvx2())
         runWide(src, dst, n, stream, 32, plain, wide256);
     plain(src, dst, n);
 }
@@ -272,7 +255,7 @@ void rgbToYCbCr(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
 
 void finishStreaming() noexcept
 {
-    if (haveAvx2())
+    if (cpuHasAvx2())
         wide::finishStreaming();
 }
 

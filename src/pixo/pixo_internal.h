@@ -58,11 +58,6 @@ int64_t imagePitch(int32_t type, int32_t width, uint32_t align, int32_t extPitch
 int32_t describeImage(QxImage *img, int32_t type, int32_t width, int32_t height, uint32_t align,
                       int32_t bVirtual, int32_t extPitch = 0) noexcept;
 
-// Gives the pixel block of an owning image back where it came from (matrix
-// heap or pool) and leaves data.ptr and pHeap null.  Views are untouched
-// apart from losing nothing.
-void releasePixels(QxImage *img) noexcept;
-
 // Allocates size bytes of pixels for an owning image: from the matrix heap
 // for padded ordinary images, from the pool otherwise.  false on failure.
 bool allocatePixels(QxImage *img) noexcept;

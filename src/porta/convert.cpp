@@ -137,25 +137,13 @@ void writeRow(const QxImage *image, int32_t y, uint8_t *line, int64_t rowBytes)
 
 } // namespace
 
-int32_t readablePixelBytes(const QxImage *image) noexcept
-{
-    if (!image || !image->data.ptr || image->width < 1 || image->height < 1)
-        return 0;
-    int32_t bpp = ordinaryPixelBytes(image->imageType);
-    int64_t rowBytes = static_cast<int64_t>(image->width) * bpp;
-    if (bpp == 0 || image->pitch < rowBytes ||
-        image->size < static_cast<int64_t>(image->height - 1) * image->pitch + rowBytes)
-        return 0;
-    return bpp;
-}
-
 bool reshapeImage(QxImage *image, int32_t type, int32_t width, int32_t height)
 {
     int32_t bpp = ordinaryPixelBytes(type);
     if (ordinaryPixelBytes(image->imageType) == 0)
         return fail(QX_ERR_BAD_TYPE, false); // float and external layouts
     // Binary and gray share their layout, so either takes the other's data.
-    if (readablePixelBytes(image) == bpp && image->width == width && image->height == height) {
+    if (usableOrdinaryBytes(image) == bpp && image->width == width && image->height == height) {
         image->imageType = type;
         return true;
     }
@@ -200,7 +188,7 @@ Bitmap bitmapFromImage(const QxImage *image)
     int32_t bpp = ordinaryPixelBytes(image->imageType);
     if (bpp == 0)
         return fail(QX_ERR_NO_MEMORY, Bitmap()); // no bitmap form for this type
-    if (readablePixelBytes(image) == 0)
+    if (usableOrdinaryBytes(image) == 0)
         return fail(QX_ERR_BAD_ARGUMENT, Bitmap());
     // An 8-bit bitmap comes with the gray palette.
     Bitmap bitmap(FreeImage_Allocate(image->width, image->height, bpp * 8));

@@ -44,7 +44,7 @@ extern "C" {
 QX_API QxImage *qxLoadImage(const char *fileName, const char *format, int32_t flags) noexcept
 {
     clearError();
-    return guarded(static_cast<QxImage *>(nullptr), [&]() -> QxImage * {
+    return guardedNoMemory(static_cast<QxImage *>(nullptr), [&]() -> QxImage * {
         if (!fileName)
             return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
         Bitmap bitmap = loadFile(fileName, format, flags);
@@ -56,7 +56,7 @@ QX_API int32_t qxLoadImageEx(QxImage *image, const char *fileName, const char *f
                              int32_t flags) noexcept
 {
     clearError();
-    return guarded(0, [&]() -> int32_t {
+    return guardedNoMemory(0, [&]() -> int32_t {
         if (!image || !fileName)
             return fail(QX_ERR_BAD_ARGUMENT, 0);
         Bitmap bitmap = loadFile(fileName, format, flags);
@@ -68,7 +68,7 @@ QX_API QxImage *qxLoadImageInMemory(const void *data, int32_t count, int32_t for
                                     int32_t flags) noexcept
 {
     clearError();
-    return guarded(static_cast<QxImage *>(nullptr), [&]() -> QxImage * {
+    return guardedNoMemory(static_cast<QxImage *>(nullptr), [&]() -> QxImage * {
         Bitmap bitmap = decodeBytes(data, count, format, flags);
         return bitmap ? imageFromBitmap(bitmap.get(), true) : nullptr;
     });
@@ -78,7 +78,7 @@ QX_API int32_t qxLoadImageInMemoryEx(QxImage *image, const void *data, int32_t c
                                      int32_t format, int32_t flags) noexcept
 {
     clearError();
-    return guarded(0, [&]() -> int32_t {
+    return guardedNoMemory(0, [&]() -> int32_t {
         if (!image)
             return fail(QX_ERR_BAD_ARGUMENT, 0);
         Bitmap bitmap = decodeBytes(data, count, format, flags);

@@ -108,7 +108,7 @@ QX_API int32_t qxReadImagePagePropertyInt(const QxImagePage *page, int32_t model
                                           int32_t *value) noexcept
 {
     clearError();
-    return guarded(0, [&] {
+    return guardedNoMemory(0, [&] {
         FITAG *tag = findTag(page, model, key);
         int32_t v = 0;
         if (!tag || !readInt(tag, &v))
@@ -123,7 +123,7 @@ QX_API int32_t qxReadImagePagePropertyUint(const QxImagePage *page, int32_t mode
                                            const char *key, uint32_t *value) noexcept
 {
     clearError();
-    return guarded(0, [&] {
+    return guardedNoMemory(0, [&] {
         FITAG *tag = findTag(page, model, key);
         if (!tag)
             return 0;
@@ -141,7 +141,7 @@ QX_API int32_t qxReadImagePagePropertyDouble(const QxImagePage *page, int32_t mo
                                              const char *key, double *value) noexcept
 {
     clearError();
-    return guarded(0, [&] {
+    return guardedNoMemory(0, [&] {
         FITAG *tag = findTag(page, model, key);
         const void *v = tag && FreeImage_GetTagType(tag) == FIDT_FLOAT ? valueOf(tag, 4) : nullptr;
         if (!v)
@@ -157,7 +157,7 @@ QX_API int32_t qxReadImagePagePropertyString(const QxImagePage *page, int32_t mo
                                              int32_t length) noexcept
 {
     clearError();
-    return guarded(0, [&] {
+    return guardedNoMemory(0, [&] {
         FITAG *tag = findTag(page, model, key);
         if (!tag || FreeImage_GetTagType(tag) != FIDT_ASCII)
             return 0;
@@ -178,7 +178,7 @@ QX_API int32_t qxWriteImagePagePropertyInt(QxImagePage *page, int32_t model, int
                                            const char *key, int32_t value) noexcept
 {
     clearError();
-    return guarded(0, [&] { return writeIntTag(page, model, type, key, value); });
+    return guardedNoMemory(0, [&] { return writeIntTag(page, model, type, key, value); });
 }
 
 } // extern "C"

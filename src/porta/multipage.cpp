@@ -60,7 +60,7 @@ QX_API QxMultiImagePage *qxOpenMultiImagePage(const char *fileName, const char *
     clearError();
     if (!fileName)
         return nullptr;
-    return guarded(static_cast<QxMultiImagePage *>(nullptr),
+    return guardedNoMemory(static_cast<QxMultiImagePage *>(nullptr),
                    [&] { return openDocument(fileName, format, openFlags, loadFlags); });
 }
 
@@ -76,7 +76,7 @@ QX_API int32_t qxCloseMultiImagePage(QxMultiImagePage *multi) noexcept
     clearError();
     if (!multi)
         return 0;
-    BOOL closed = guarded(FALSE, [&] {
+    BOOL closed = guardedNoMemory(FALSE, [&] {
         return multi->pFiMultiBitmap ? FreeImage_CloseMultiBitmap(multi->pFiMultiBitmap, 0) : FALSE;
     });
     qxFree(multi);
@@ -92,7 +92,7 @@ QX_API int32_t qxGetMultiImagePageCount(const QxMultiImagePage *multi) noexcept
 QX_API QxImagePage *qxLockMultiImagePage(QxMultiImagePage *multi, int32_t index) noexcept
 {
     clearError();
-    return guarded(static_cast<QxImagePage *>(nullptr), [&] { return lockPage(multi, index); });
+    return guardedNoMemory(static_cast<QxImagePage *>(nullptr), [&] { return lockPage(multi, index); });
 }
 
 QX_API void qxUnlockMultiImagePage(QxMultiImagePage *multi, QxImagePage *page,
@@ -103,7 +103,7 @@ QX_API void qxUnlockMultiImagePage(QxMultiImagePage *multi, QxImagePage *page,
     // other page stays valid for its own owner.
     if (!multi || !page || !page->bGroup || pageOwner(page) != multi)
         return;
-    guarded(0, [&] {
+    guardedNoMemory(0, [&] {
         FreeImage_UnlockPage(multi->pFiMultiBitmap, page->pFiBitmap, changed ? TRUE : FALSE);
         return 0;
     });
@@ -115,7 +115,7 @@ QX_API int32_t qxAppendImagePage(QxMultiImagePage *multi, const QxImagePage *pag
     clearError();
     if (!multi || !multi->pFiMultiBitmap || !page || !page->pFiBitmap)
         return 0;
-    return guarded(0, [&] {
+    return guardedNoMemory(0, [&] {
         int before = FreeImage_GetPageCount(multi->pFiMultiBitmap);
         FreeImage_AppendPage(multi->pFiMultiBitmap, page->pFiBitmap);
         return FreeImage_GetPageCount(multi->pFiMultiBitmap) == before + 1 ? 1 : 0;

@@ -100,7 +100,7 @@ int32_t exportInto(const QxImage *image, QxImagePage *page)
     if (type != QIT_BIN && type != QIT_GRAY && type != QIT_RGB && type != QIT_RGBA)
         return fail(QX_ERR_BAD_TYPE, 0);
     FIBITMAP *bitmap = page->pFiBitmap;
-    if (!readablePixelBytes(image) || !FreeImage_HasPixels(bitmap) ||
+    if (!usableOrdinaryBytes(image) || !FreeImage_HasPixels(bitmap) ||
         FreeImage_GetWidth(bitmap) != static_cast<unsigned>(image->width) ||
         FreeImage_GetHeight(bitmap) != static_cast<unsigned>(image->height) ||
         !depthFits(type, FreeImage_GetBPP(bitmap)) ||
@@ -142,7 +142,7 @@ QX_API QxImagePage *qxOpenImagePage(const char *fileName, const char *format,
     clearError();
     if (!fileName)
         return nullptr;
-    return guarded(static_cast<QxImagePage *>(nullptr),
+    return guardedNoMemory(static_cast<QxImagePage *>(nullptr),
                    [&] { return pageOf(openFile(fileName, format, flags), 0); });
 }
 
@@ -150,7 +150,7 @@ QX_API QxImagePage *qxOpenImagePageInMemory(const void *data, int32_t count, int
                                             int32_t flags) noexcept
 {
     clearError();
-    return guarded(static_cast<QxImagePage *>(nullptr),
+    return guardedNoMemory(static_cast<QxImagePage *>(nullptr),
                    [&] { return pageOf(openBytesAsPage(data, count, format, flags), 1); });
 }
 
@@ -168,7 +168,7 @@ QX_API QxImage *qxLoadFromImagePage(const QxImagePage *page) noexcept
     clearError();
     if (!bitmapOf(page))
         return nullptr;
-    return guarded(static_cast<QxImage *>(nullptr),
+    return guardedNoMemory(static_cast<QxImage *>(nullptr),
                    [&] { return imageFromBitmap(page->pFiBitmap, true); });
 }
 
@@ -179,7 +179,7 @@ QX_API int32_t qxLoadFromImagePageEx(const QxImagePage *page, QxImage *image) no
         return 0;
     if (!image)
         return fail(QX_ERR_BAD_ARGUMENT, 0);
-    return guarded(0, [&] { return loadBitmapInto(page->pFiBitmap, image) ? 1 : 0; });
+    return guardedNoMemory(0, [&] { return loadBitmapInto(page->pFiBitmap, image) ? 1 : 0; });
 }
 
 QX_API QxImagePage *qxExportToImagePage(const QxImage *image) noexcept
@@ -187,14 +187,14 @@ QX_API QxImagePage *qxExportToImagePage(const QxImage *image) noexcept
     clearError();
     if (!image)
         return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImagePage *>(nullptr));
-    return guarded(static_cast<QxImagePage *>(nullptr),
+    return guardedNoMemory(static_cast<QxImagePage *>(nullptr),
                    [&] { return pageOf(bitmapFromImage(image), 0); });
 }
 
 QX_API int32_t qxExportToImagePageEx(const QxImage *image, QxImagePage *page) noexcept
 {
     clearError();
-    return guarded(0, [&] { return exportInto(image, page); });
+    return guardedNoMemory(0, [&] { return exportInto(image, page); });
 }
 
 QX_API intptr_t qxQuantizeImagePageColor(QxImagePage *page, int32_t quantizer) noexcept
@@ -206,7 +206,7 @@ QX_API intptr_t qxQuantizeImagePageColorEx(QxImagePage *page, int32_t quantizer,
                                            uint32_t keyColor) noexcept
 {
     clearError();
-    return guarded(static_cast<intptr_t>(0), [&] { return quantizePage(page, quantizer, keyColor); });
+    return guardedNoMemory(static_cast<intptr_t>(0), [&] { return quantizePage(page, quantizer, keyColor); });
 }
 
 // Plain getters: FreeImage's answers for the page's bitmap.  They take a

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "qx_guard.h"
+#include "qx_image.h"
 #include "qx_internal.h"
 
 namespace qx {
@@ -34,18 +36,9 @@ struct ImageDestroyer {
 };
 using ImageHolder = std::unique_ptr<QxImage, ImageDestroyer>;
 
-// Runs an exported function's body; an exception that escapes FreeImage
-// (it allocates with new) becomes QX_ERR_NO_MEMORY and the failure value,
-// so none crosses the API.  Owning handles have released their objects by
-// then.
-template <typename T, typename Body> T guarded(T failure, Body &&body) noexcept
-{
-    try {
-        return body();
-    } catch (...) {
-        return fail(QX_ERR_NO_MEMORY, failure);
-    }
-}
+// Exported functions run their bodies under guardedNoMemory (qx_guard.h):
+// an exception that escapes FreeImage (it allocates with new) becomes
+// QX_ERR_NO_MEMORY and the failure value, so none crosses the API.
 
 // ---- formats ----------------------------------------------------------------
 
@@ -114,10 +107,6 @@ bool loadBitmapInto(FIBITMAP *bitmap, QxImage *image);
 // retyped and resized, a view that does not match and a special type are
 // refused.  false with the last error set.
 bool reshapeImage(QxImage *image, int32_t type, int32_t width, int32_t height);
-
-// Bytes per pixel of an ordinary image with readable pixels and a
-// consistent layout; 0 otherwise.
-int32_t readablePixelBytes(const QxImage *image) noexcept;
 
 // ---- image to bitmap ----------------------------------------------------------
 

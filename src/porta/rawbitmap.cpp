@@ -165,7 +165,7 @@ bool prepareDestination(QxImage *image, const RawBitmap &raw)
         return false;
     if (!sameSize && !qxiSetSize(image, raw.width, raw.height))
         return false;
-    if (!readablePixelBytes(image))
+    if (!usableOrdinaryBytes(image))
         return fail(QX_ERR_BAD_ARGUMENT, false);
     return true;
 }

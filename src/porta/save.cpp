@@ -81,14 +81,14 @@ QX_API int32_t qxSaveImage(const QxImage *image, const char *fileName, const cha
                            int32_t flags) noexcept
 {
     clearError();
-    return guarded(0, [&] { return saveImage(image, fileName, format, flags); });
+    return guardedNoMemory(0, [&] { return saveImage(image, fileName, format, flags); });
 }
 
 QX_API int32_t qxExportImageToMemory(const QxImage *image, int32_t format, void *buffer,
                                      uint32_t bufferSize, int32_t flags) noexcept
 {
     clearError();
-    return guarded(0, [&] { return exportImage(image, format, buffer, bufferSize, flags); });
+    return guardedNoMemory(0, [&] { return exportImage(image, format, buffer, bufferSize, flags); });
 }
 
 } // extern "C"

@@ -21,9 +21,11 @@ QX_API int32_t qxHistogram(const QxImage *image, const QxMatrix *mask, int32_t *
     if (capacity < needed || !regionOf(image, channels, mask, MaskFit::Overlap, &r))
         return 0;
     uint64_t stackCounts[256 * kStackChannels];
-    PoolArray<uint64_t> heapCounts(channels > kStackChannels ? needed : 0);
+    PoolArray<uint64_t> heapCounts;
+    if (channels > kStackChannels && !heapCounts.allocate(needed))
+        return 0;
     uint64_t *counts = channels > kStackChannels ? heapCounts.get() : stackCounts;
-    if (!counts || !regionHistogram(r, counts))
+    if (!regionHistogram(r, counts))
         return 0;
     for (int32_t i = 0; i < needed; ++i)
         hist[i] = saturateInt(counts[i]);

@@ -13,6 +13,7 @@
 #include <qx/heapo.h>
 #include <qx/survo.h>
 
+#include "qx_guard.h"
 #include "stats_internal.h"
 
 #include <cstring>
@@ -408,15 +409,13 @@ QX_API QxMatrix *qxConvertBinToLabel(const QxImage *image, int32_t *maxLabel) no
     Plane p;
     if (!binaryPlane(image, &p) || p.width <= 2 || p.height <= 2)
         return nullptr;
-    try {
+    return qx::guarded(static_cast<QxMatrix *>(nullptr), [&] {
         int32_t largest = 0;
         MatrixPtr m = rasterLabels(p, &largest);
         if (m && maxLabel)
             *maxLabel = largest;
         return m.release();
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 QX_API QxMatrix *qxConvertBinToLabelE2(const QxImage *image, int32_t eightConnected,
@@ -428,15 +427,13 @@ QX_API QxMatrix *qxConvertBinToLabelE2(const QxImage *image, int32_t eightConnec
     Plane p;
     if (!binaryPlane(image, &p) || (p.width == 1 && p.height == 1))
         return nullptr;
-    try {
+    return qx::guarded(static_cast<QxMatrix *>(nullptr), [&] {
         int32_t components = 0;
         MatrixPtr m = fillLabels(p, eightConnected ? 8 : 4, &components);
         if (m && count)
             *count = components;
         return m.release();
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 QX_API QxLabelNode *qxConvertBinToLabelE1(const QxImage *image, int32_t eightConnected,
@@ -448,15 +445,13 @@ QX_API QxLabelNode *qxConvertBinToLabelE1(const QxImage *image, int32_t eightCon
     Plane p;
     if (!binaryPlane(image, &p) || (p.width == 1 && p.height == 1))
         return nullptr;
-    try {
+    return qx::guarded(static_cast<QxLabelNode *>(nullptr), [&] {
         int32_t components = 0;
         ListPtr head = fillList(p, eightConnected ? 8 : 4, &components);
         if (head && count)
             *count = components;
         return head.release();
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 QX_API QxMatrix *qxConvertBinToLabelE3(const QxImage *, int32_t, int32_t *) noexcept

@@ -25,7 +25,7 @@ constexpr int32_t kRowsPerFold = 257;
 // tot[x * ch + c] = sum of channel c of column x over the rows of the region.
 bool columnSums(const Region &r, uint64_t *tot) noexcept
 {
-    const int32_t ch = r.image.channels;
+    const int32_t ch = r.image.elemBytes;
     const int64_t n = static_cast<int64_t>(r.width) * ch;
     PoolArray<uint16_t> lanes(n);
     if (!lanes)
@@ -64,7 +64,7 @@ bool columnSums(const Region &r, uint64_t *tot) noexcept
 // Sums of channel c of row y into sums[c].
 void rowSum(const Region &r, int32_t y, uint64_t *sums) noexcept
 {
-    const int32_t ch = r.image.channels;
+    const int32_t ch = r.image.elemBytes;
     const uint8_t *p = r.image.row(y);
     const uint8_t *m = r.masked ? r.mask.row(y) : nullptr;
     if (ch == 1) {
@@ -83,7 +83,7 @@ void rowSum(const Region &r, int32_t y, uint64_t *sums) noexcept
 // capacity.  Answers the number of values, or -1 when memory runs out.
 int32_t projectColumns(const Region &r, int32_t *values, int64_t stride) noexcept
 {
-    const int32_t ch = r.image.channels;
+    const int32_t ch = r.image.elemBytes;
     PoolArray<uint64_t> tot(static_cast<int64_t>(r.width) * ch);
     if (!tot || !columnSums(r, tot.get()))
         return -1;
@@ -95,7 +95,7 @@ int32_t projectColumns(const Region &r, int32_t *values, int64_t stride) noexcep
 
 int32_t projectRows(const Region &r, int32_t *values, int64_t stride) noexcept
 {
-    const int32_t ch = r.image.channels;
+    const int32_t ch = r.image.elemBytes;
     uint64_t sums[64];
     for (int32_t y = 0; y < r.height; ++y) {
         rowSum(r, y, sums);
@@ -143,7 +143,7 @@ int32_t projectBothOneChannel(const Region &r, int32_t *columns, int32_t *rows) 
 // Weighted column sums: each value times its row + 1.
 int32_t projectColumnsWeighted(const Region &r, double *values, int64_t stride) noexcept
 {
-    const int32_t ch = r.image.channels;
+    const int32_t ch = r.image.elemBytes;
     const int64_t n = static_cast<int64_t>(r.width) * ch;
     PoolArray<uint64_t> tot(n);
     if (!tot)
@@ -167,7 +167,7 @@ int32_t projectColumnsWeighted(const Region &r, double *values, int64_t stride) 
 // Weighted row sums: each value times its column + 1.
 int32_t projectRowsWeighted(const Region &r, double *values, int64_t stride) noexcept
 {
-    const int32_t ch = r.image.channels;
+    const int32_t ch = r.image.elemBytes;
     uint64_t sums[64];
     for (int32_t y = 0; y < r.height; ++y) {
         for (int32_t c = 0; c < ch; ++c)
@@ -197,7 +197,7 @@ template <typename T, typename Columns, typename Rows>
 int32_t projectRegion(const Region &r, int32_t dir, T *values, int32_t capacity,
                       Columns columns, Rows rows) noexcept
 {
-    const int64_t ch = r.image.channels;
+    const int64_t ch = r.image.elemBytes;
     if (capacity > 0)
         std::memset(values, 0, sizeof(T) * static_cast<size_t>(capacity));
     if (dir == kColumns) {
@@ -277,7 +277,7 @@ QX_API int32_t qxProject(const QxImage *image, const QxMatrix *mask, int32_t dir
     // One channel in both directions: a single walk over the pixels gives
     // what the two separate walks below would write.
     const bool both = dir != kColumns && dir != kRows;
-    if (both && r.image.channels == 1 &&
+    if (both && r.image.elemBytes == 1 &&
         capacity >= static_cast<int64_t>(r.image.width) + r.image.height) {
         std::memset(values, 0, sizeof(int32_t) * static_cast<size_t>(capacity));
         return std::max(projectBothOneChannel(r, values, values + r.width), 0);

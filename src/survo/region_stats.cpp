@@ -24,7 +24,7 @@ bool isOneRun(const Region &r) noexcept
 
 int64_t runBytes(const Region &r) noexcept
 {
-    return static_cast<int64_t>(r.width) * r.height * r.image.channels;
+    return static_cast<int64_t>(r.width) * r.height * r.image.elemBytes;
 }
 
 void histogramOneChannel(const Region &r, uint64_t *counts) noexcept
@@ -60,7 +60,7 @@ void histogramOneChannel(const Region &r, uint64_t *counts) noexcept
 // Several channels: one 32-bit table per channel, folded like the above.
 void histogramChannels(const Region &r, uint32_t *table, uint64_t *counts) noexcept
 {
-    const int32_t ch = r.image.channels;
+    const int32_t ch = r.image.elemBytes;
     const size_t tableBytes = sizeof(uint32_t) * 256 * static_cast<size_t>(ch);
     std::memset(table, 0, tableBytes);
     auto fold = [&] {
@@ -123,7 +123,7 @@ uint64_t regionCountNonZero(const Region &r) noexcept
 
 bool regionHistogram(const Region &r, uint64_t *counts) noexcept
 {
-    const int32_t ch = r.image.channels;
+    const int32_t ch = r.image.elemBytes;
     std::memset(counts, 0, sizeof(uint64_t) * 256 * static_cast<size_t>(ch));
     if (ch == 1) {
         histogramOneChannel(r, counts);

@@ -4,6 +4,7 @@
 #ifndef QX_SURVO_REGION_STATS_H
 #define QX_SURVO_REGION_STATS_H
 
+#include "qx_pool.h"
 #include "stats_internal.h"
 
 #include <qx/heapo.h>
@@ -11,6 +12,8 @@
 #include <cstdint>
 
 namespace qx::survo {
+
+using qx::PoolArray;
 
 // Largest channel count whose histogram the statistics keep on the stack.
 constexpr int32_t kStackChannels = 4;
@@ -41,27 +44,6 @@ inline int32_t saturateInt(uint64_t v) noexcept
 {
     return v > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(v);
 }
-
-// A temporary block of n elements from the memory pool, given back when the
-// owner goes out of scope.  Not zeroed; no block for n <= 0.
-template <typename T> class PoolArray {
-public:
-    explicit PoolArray(int64_t n) noexcept
-    {
-        int64_t bytes;
-        if (n > 0 && mulSize(n, static_cast<int64_t>(sizeof(T)), &bytes))
-            p_ = static_cast<T *>(qxAlloc(bytes));
-    }
-    ~PoolArray() { qxFree(p_); }
-    PoolArray(const PoolArray &) = delete;
-    PoolArray &operator=(const PoolArray &) = delete;
-    T *get() const noexcept { return p_; }
-    explicit operator bool() const noexcept { return p_ != nullptr; }
-    T &operator[](int64_t i) const noexcept { return p_[i]; }
-
-private:
-    T *p_ = nullptr;
-};
 
 } // namespace qx::survo
 

@@ -9,6 +9,7 @@
 #include <qx/tablo.h>
 
 #include "qx_internal.h"
+#include "qx_rows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,21 +18,9 @@ namespace qx::survo {
 
 using qx::KeepLastError;
 
-// Rows of bytes that the record vouches for: every byte of
-// row(y)[0 .. rowBytes - 1] for y < height lies inside the pixel block.
-struct Plane {
-    const uint8_t *data = nullptr;
-    int64_t pitch = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t channels = 1;
-
-    const uint8_t *row(int64_t y) const noexcept { return data + y * pitch; }
-    int64_t rowBytes() const noexcept { return static_cast<int64_t>(width) * channels; }
-    // True when the rows follow each other without padding, so the whole
-    // plane can be walked as one run of bytes.
-    bool contiguous() const noexcept { return pitch == rowBytes(); }
-};
+// Rows of bytes that the record vouches for; elemBytes is the channel
+// count of the 8-bit records these functions read.
+using Plane = qx::RowView;
 
 // Channels of a matrix or image record (bits 3..8 of dataType, plus one).
 inline int32_t channelsOf(const QxMatrix *m) noexcept
@@ -44,23 +33,12 @@ inline int32_t channelsOf(const QxMatrix *m) noexcept
 // cannot hold those rows: such a record is never read.
 inline bool planeOf(const QxMatrix *m, int32_t channels, Plane *out) noexcept
 {
-    if (!m || !m->data.ptr || m->width < 1 || m->height < 1 || channels < 1)
-        return false;
-    int64_t row = static_cast<int64_t>(m->width) * channels;
-    int64_t last;
-    if (m->pitch < row || !mulSize(m->height - 1, m->pitch, &last) || last > m->size - row)
-        return false;
-    out->data = m->data.ptr;
-    out->pitch = m->pitch;
-    out->width = m->width;
-    out->height = m->height;
-    out->channels = channels;
-    return true;
+    return rowViewOf(m, channels, out);
 }
 
 inline bool planeOf(const QxImage *img, int32_t channels, Plane *out) noexcept
 {
-    return planeOf(reinterpret_cast<const QxMatrix *>(img), channels, out);
+    return rowViewOf(img, channels, out);
 }
 
 // One byte per element: the mask's element (x, y) is mask.row(y)[x].

@@ -105,7 +105,7 @@ QX_API QxMatrix *qxFinalizeMatrix(QxMatrix *m) noexcept
         // it pointing into the block just freed, or at an attached buffer
         // that a later release (the record no longer has a pHeap) would
         // take for its own pool block and free.
-        releaseBlock(m);
+        releasePixels(m);
         m->data.ptr = nullptr;
     }
     return m;
@@ -188,7 +188,7 @@ QX_API QxMatrix *qxCloneMatrix(const QxMatrix *src, QxMatrix *dst) noexcept
         QxMatrix fresh = *dst;
         if (!qxMallocMatrixHeap(&fresh, src->size))
             return fail(QX_ERR_NO_MEMORY, static_cast<QxMatrix *>(nullptr));
-        releaseBlock(dst);
+        releasePixels(dst);
         dst->pHeap = fresh.pHeap;
         dst->data.ptr = fresh.data.ptr;
     }

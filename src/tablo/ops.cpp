@@ -10,11 +10,6 @@ using namespace qx;
 
 namespace {
 
-inline uint8_t *rowPtr(const QxMatrix *m, int64_t y)
-{
-    return m->data.ptr + y * m->pitch;
-}
-
 // Shared by both reshapes: gives m the new shape, replacing an owned block
 // whose byte size changes.  The new block is taken before the old one is
 // let go, so a refusal leaves m as it was.
@@ -36,7 +31,7 @@ int32_t reshapeTo(QxMatrix *m, int32_t dataType, int32_t height, int32_t width)
         QxMatrix fresh = *m;
         if (!qxMallocMatrixHeap(&fresh, size))
             return fail(QX_ERR_NO_MEMORY, 0);
-        releaseBlock(m);
+        releasePixels(m);
         m->pHeap = fresh.pHeap;
         m->data.ptr = fresh.data.ptr;
     }
@@ -101,7 +96,7 @@ QX_API QxMatrix *qxmGetSub(const QxMatrix *src, QxMatrix *dst, __qx_rect *rect) 
     // already overwritten.
     int64_t es = elemSize(src->dataType);
     for (int64_t i = 0; i < subH; ++i)
-        std::memmove(rowPtr(dst, i), rowPtr(src, rect->top + i) + rect->left * es,
+        std::memmove(rowAt(dst, i), rowAt(src, rect->top + i) + rect->left * es,
                     static_cast<size_t>(subW * es));
     return dst;
 }
@@ -149,11 +144,11 @@ QX_API void qxmFlip(QxMatrix *m, int32_t mode) noexcept
     size_t bytes = static_cast<size_t>(rowBytes(m));
     if (mode == 0 || mode == 2) {
         for (int64_t i = 0, j = m->height - 1; i < j; ++i, --j)
-            swapBytes(rowPtr(m, i), rowPtr(m, j), bytes);
+            swapBytes(rowAt(m, i), rowAt(m, j), bytes);
     }
     if (mode == 0 || mode == 1) {
         for (int64_t i = 0; i < m->height; ++i)
-            mirrorRow(rowPtr(m, i), m->width, es);
+            mirrorRow(rowAt(m, i), m->width, es);
     }
 }
 
@@ -173,7 +168,7 @@ QX_API void qxmCopy(const QxMatrix *src, QxMatrix *dst, const QxMatrix *mask) no
         if (!rowsInside(src) || !rowsInside(dst))
             return;
         for (int64_t i = 0; i < src->height; ++i)
-            std::memcpy(rowPtr(dst, i), rowPtr(src, i), bytes);
+            std::memcpy(rowAt(dst, i), rowAt(src, i), bytes);
         return;
     }
     if ((mask->dataType & 0x1ff) != 0 || mask->width != dst->width ||
@@ -181,9 +176,9 @@ QX_API void qxmCopy(const QxMatrix *src, QxMatrix *dst, const QxMatrix *mask) no
         return;
     int32_t es = elemSize(src->dataType);
     for (int64_t i = 0; i < src->height; ++i) {
-        const uint8_t *mrow = rowPtr(mask, i);
-        const uint8_t *s = rowPtr(src, i);
-        uint8_t *d = rowPtr(dst, i);
+        const uint8_t *mrow = rowAt(mask, i);
+        const uint8_t *s = rowAt(src, i);
+        uint8_t *d = rowAt(dst, i);
         for (int64_t j = 0; j < src->width; ++j)
             if (mrow[j])
                 std::memcpy(d + j * es, s + j * es, static_cast<size_t>(es));

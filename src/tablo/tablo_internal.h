@@ -46,30 +46,6 @@ inline int64_t rowBytes(const QxMatrix *m) noexcept
     return static_cast<int64_t>(m->width) * elemSize(m->dataType);
 }
 
-// Gives back the block an owning record holds.  Matrices keep it at pHeap;
-// image records may instead hold a pool block at data.ptr with pHeap null
-// (unpadded, QIT_EXT and float images), which must go back to the pool
-// rather than be dropped when a matrix operation replaces the block.
-inline bool poolLayout(const QxMatrix *m) noexcept
-{
-    return m->objKind == QX_KIND_IMAGE && qx::poolLayout(reinterpret_cast<const QxImage *>(m));
-}
-
-inline bool holdsPoolBlock(const QxMatrix *m) noexcept
-{
-    return m->data.ptr && poolLayout(m);
-}
-
-inline void releaseBlock(QxMatrix *m) noexcept
-{
-    if (m->pHeap) {
-        qxFreeMatrixHeap(m);
-    } else if (holdsPoolBlock(m)) {
-        qxFree(m->data.ptr);
-        m->data.ptr = nullptr;
-    }
-}
-
 // True when m has elements and its block holds height rows of width
 // elements at its pitch.  An image record cast to a matrix may carry a type
 // whose element size does not match its rows (QIT_EXT and QIT_HSV images
@@ -77,12 +53,7 @@ inline void releaseBlock(QxMatrix *m) noexcept
 // such a record is not walked row by row.
 inline bool rowsInside(const QxMatrix *m) noexcept
 {
-    if (!m || !m->data.ptr || m->width < 1 || m->height < 1)
-        return false;
-    int64_t row = rowBytes(m);
-    if (m->pitch < row)
-        return false;
-    return static_cast<int64_t>(m->height - 1) * m->pitch + row <= m->size;
+    return rowsFit(m, elemSize(m ? m->dataType : 0));
 }
 
 } // namespace qx

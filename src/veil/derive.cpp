@@ -34,7 +34,7 @@ void writeMask(const QxMask *mask, QxImage *img, bool saturate)
     const int32_t type = img->imageType;
     const int32_t stride = ordinaryPixelBytes(type);
     for (int64_t y = 0; y < mask->height; ++y) {
-        const uint8_t *m = maskRow(mask, y);
+        const uint8_t *m = rowAt(mask, y);
         uint8_t *d = imageRow(img, y);
         for (int64_t x = 0; x < mask->width; ++x) {
             uint8_t v = saturate ? static_cast<uint8_t>(m[x] ? 255 : 0) : m[x];
@@ -53,7 +53,7 @@ void maskFromGray(const QxImage *img, uint32_t key, QxMask *mask)
 {
     for (int64_t y = 0; y < img->height; ++y) {
         const uint8_t *s = imageRow(img, y);
-        uint8_t *d = maskRow(mask, y);
+        uint8_t *d = rowAt(mask, y);
         for (int64_t x = 0; x < img->width; ++x)
             d[x] = uint32_t{s[x]} >= key;
     }
@@ -66,7 +66,7 @@ void maskFromRgb(const QxImage *img, uint32_t key, int32_t rule, QxMask *mask)
     const bool canMatch = (key >> 24) == 0xff;
     for (int64_t y = 0; y < img->height; ++y) {
         const uint8_t *s = imageRow(img, y);
-        uint8_t *d = maskRow(mask, y);
+        uint8_t *d = rowAt(mask, y);
         if (rule == 2) {
             for (int64_t x = 0; x < img->width; ++x)
                 d[x] = static_cast<uint8_t>(
@@ -84,7 +84,7 @@ void maskFromRgba(const QxImage *img, int32_t rule, QxMask *mask)
 {
     for (int64_t y = 0; y < img->height; ++y) {
         const uint8_t *s = imageRow(img, y) + 3;
-        uint8_t *d = maskRow(mask, y);
+        uint8_t *d = rowAt(mask, y);
         if (rule == 1) {
             for (int64_t x = 0; x < img->width; ++x)
                 d[x] = s[4 * x] != 0;

@@ -31,7 +31,7 @@ void fillEllipse(QxMask *m)
     const int32_t cx = m->width / 2, cy = m->height / 2;
     const double rx2 = static_cast<double>(cx) * cx, ry2 = static_cast<double>(cy) * cy;
     for (int64_t y = 0; y < m->height; ++y) {
-        uint8_t *row = maskRow(m, y);
+        uint8_t *row = rowAt(m, y);
         double dy = static_cast<double>(y - cy);
         double fy = dy * dy / ry2;
         for (int64_t x = 0; x < m->width; ++x) {
@@ -45,9 +45,9 @@ void fillEllipse(QxMask *m)
 void fillCross(QxMask *m)
 {
     const int32_t cx = m->width / 2, cy = m->height / 2;
-    std::memset(maskRow(m, cy), 1, static_cast<size_t>(m->width));
+    std::memset(rowAt(m, cy), 1, static_cast<size_t>(m->width));
     for (int64_t y = 0; y < m->height; ++y)
-        maskRow(m, y)[cx] = 1;
+        rowAt(m, y)[cx] = 1;
 }
 
 // Triangles by the crossing rule: a pixel is inside when an odd number of
@@ -66,7 +66,7 @@ void fillTriangle(QxMask *m, const double corners[3][2])
             if (py >= lo && py < hi)
                 crossings[count++] = a[0] + (py - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
         }
-        uint8_t *row = maskRow(m, y);
+        uint8_t *row = rowAt(m, y);
         for (int64_t x = 0; x < m->width; ++x) {
             int right = 0;
             for (int k = 0; k < count; ++k)
@@ -126,8 +126,8 @@ void rescaleInto(const QxMask *src, QxMask *dst)
         auto fy = static_cast<int64_t>(static_cast<float>(y) / sy + 0.5f);
         if (fy >= src->height)
             continue;
-        const uint8_t *s = maskRow(src, fy);
-        uint8_t *d = maskRow(dst, y);
+        const uint8_t *s = rowAt(src, fy);
+        uint8_t *d = rowAt(dst, y);
         for (int64_t x = 0; x < dst->width; ++x) {
             auto fx = static_cast<int64_t>(static_cast<float>(x) / sx + 0.5f);
             if (fx < src->width)
@@ -251,7 +251,7 @@ QX_API QxMask *qmkClone(const QxMask *mask) noexcept
     } else {
         std::memset(copy->data.ptr, 0, static_cast<size_t>(copy->size));
         for (int64_t y = 0; y < mask->height; ++y)
-            std::memcpy(maskRow(copy, y), maskRow(mask, y), static_cast<size_t>(mask->width));
+            std::memcpy(rowAt(copy, y), rowAt(mask, y), static_cast<size_t>(mask->width));
     }
     return copy;
 }

@@ -72,7 +72,7 @@ QX_API void qmkMerge(QxMask *dest, const QxMask *src, int32_t op) noexcept
     }
     // Blocks of different layouts (a view over unpadded rows): row by row.
     for (int64_t y = 0; y < dest->height; ++y)
-        mergeRun(maskRow(dest, y), maskRow(src, y), dest->width, op, true);
+        mergeRun(rowAt(dest, y), rowAt(src, y), dest->width, op, true);
 }
 
 QX_API void qmkMergeEx(QxMask *dest, const QxMask *src, int32_t destX, int32_t destY,
@@ -91,7 +91,7 @@ QX_API void qmkMergeEx(QxMask *dest, const QxMask *src, int32_t destX, int32_t d
     if (x0 >= x1 || y0 >= y1)
         return;
     for (int64_t y = y0; y < y1; ++y)
-        mergeRun(maskRow(dest, y + shiftY) + x0 + shiftX, maskRow(src, y) + x0, x1 - x0, op,
+        mergeRun(rowAt(dest, y + shiftY) + x0 + shiftX, rowAt(src, y) + x0, x1 - x0, op,
                  false);
 }
 
@@ -122,7 +122,7 @@ QX_API int64_t qmkGetArea(const QxMask *mask) noexcept
         return 0;
     int64_t area = 0;
     for (int64_t y = 0; y < mask->height; ++y) {
-        const uint8_t *row = maskRow(mask, y);
+        const uint8_t *row = rowAt(mask, y);
         for (int64_t x = 0; x < mask->width; ++x)
             area += row[x] != 0;
     }

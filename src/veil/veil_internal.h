@@ -8,6 +8,7 @@
 #include <qx/veil.h>
 
 #include "qx_internal.h"
+#include "qx_rows.h"
 
 #include <cstdint>
 
@@ -16,11 +17,6 @@ namespace qx {
 inline QxMatrix *asMatrix(QxMask *m) noexcept
 {
     return reinterpret_cast<QxMatrix *>(m);
-}
-
-inline uint8_t *maskRow(const QxMask *m, int64_t y) noexcept
-{
-    return m->data.ptr + y * m->pitch;
 }
 
 inline __qx_point_ centreOf(int32_t width, int32_t height) noexcept
@@ -32,9 +28,7 @@ inline __qx_point_ centreOf(int32_t width, int32_t height) noexcept
 // bytes at its pitch; every operation checks this before touching a byte.
 inline bool maskUsable(const QxMask *m) noexcept
 {
-    if (!m || !m->data.ptr || m->width < 1 || m->height < 1 || m->pitch < m->width)
-        return false;
-    return static_cast<int64_t>(m->height - 1) * m->pitch + m->width <= m->size;
+    return rowsFit(reinterpret_cast<const QxMatrix *>(m), 1);
 }
 
 // An owning mask of width x height (at least 1 x 1) with padded rows and an

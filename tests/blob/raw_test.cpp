@@ -238,3 +238,26 @@ TEST(RawE1, NullOutputOrNoComponents)
 }
 
 } // namespace
+
+// A record whose last row runs past its recorded block is refused by every
+// transform and measure that reads pixels, rather than read past the block.
+TEST(RecordChecks, RowsPastTheBlockAreRefused)
+{
+    Image img = imageFrom({"##..", "##..", "...#"});
+    Image gray = imageFrom({"1234", "5678", "9123"}, QIT_GRAY);
+    img->size = static_cast<int64_t>(img->pitch) * 2 + 3; // one byte short
+    gray->size = static_cast<int64_t>(gray->pitch) * 2 + 3;
+    EXPECT_EQ(qxTransToRawList(img.get(), 1, 0), nullptr);
+    EXPECT_EQ(qxTransToClusterList(img.get(), 1, 0), nullptr);
+    EXPECT_EQ(qxTransToRawBlob(img.get(), nullptr), nullptr);
+    EXPECT_EQ(qxTransToClusterBlob(img.get(), nullptr), nullptr);
+    img->size += 1; // now it fits
+    BlobList list(qxTransToRawList(img.get(), 1, 0));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(qsqGetCount(list.get()), 2);
+    QxBlob *square = blobsOf(list.get())[0];
+    EXPECT_NE(qxbGetStrength(square, imageFrom({"1234", "5678", "9123"}, QIT_GRAY).get()), 0.0);
+    EXPECT_EQ(qxbGetStrength(square, gray.get()), 0.0);
+    gray->size += 1;
+    EXPECT_NE(qxbGetStrength(square, gray.get()), 0.0);
+}

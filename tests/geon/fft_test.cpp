@@ -37,14 +37,14 @@ template <typename T> std::vector<KernelSet<T>> kernelSets();
 template <> std::vector<KernelSet<float>> kernelSets<float>()
 {
     std::vector<KernelSet<float>> sets{{"base", &qx::fft::baseKernels4()}};
-    if (qx::fft::haveAvx2())
+    if (qx::cpuHasAvx2Fma())
         sets.push_back({"avx2", &qx::fft::avx2Kernels4()});
     return sets;
 }
 template <> std::vector<KernelSet<double>> kernelSets<double>()
 {
     std::vector<KernelSet<double>> sets{{"base", &qx::fft::baseKernels8()}};
-    if (qx::fft::haveAvx2())
+    if (qx::cpuHasAvx2Fma())
         sets.push_back({"avx2", &qx::fft::avx2Kernels8()});
     return sets;
 }

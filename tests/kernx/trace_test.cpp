@@ -156,6 +156,15 @@ TEST(KernxTrace, RefusalsLeaveTheSequenceAlone)
     EXPECT_EQ(iqxGetContourChain(ok.get(), 0, 6, 7, seq), -1);
     EXPECT_EQ(iqxGetContourChain(ok.get(), 0, -1, 7, seq), -1);
     EXPECT_EQ(iqxGetContourChain(ok.get(), 0, 1, 7, nullptr), -1);
+    // A record whose rows do not fit its recorded block, or that records
+    // no block at all, is not traced.
+    BinImage shortBlock = blankImage(QIT_BIN, 5, 5, 1);
+    const int64_t fullSize = shortBlock->size;
+    for (int64_t size : {int64_t{0}, int64_t{-1}, int64_t{shortBlock->pitch} * 4 + 4}) {
+        shortBlock->size = size;
+        EXPECT_EQ(iqxGetContourChain(shortBlock.get(), 0, 1, 7, seq), -1) << size;
+    }
+    shortBlock->size = fullSize;
     EXPECT_EQ(qsqGetCount(seq), 1);
     // A sequence that already holds items gets the chains behind them.
     EXPECT_EQ(iqxGetContourChain(ok.get(), 0, 1, 7, seq), 1);

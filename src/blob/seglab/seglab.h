@@ -2,7 +2,6 @@
 // components with a breadth-first fill, in time linear in the pixel count.
 //
 // Contents:
-//   PoolArray      a memory-pool block that frees itself
 //   WorkImage      the framed work copy of the image that the fill consumes
 //   Component      one filled component: its pixels in fill order
 //   forEachComponent, forEachSeededComponent
@@ -31,36 +30,14 @@
 #include <qx/pixo.h>
 
 #include "qx_internal.h"
+#include "qx_pool.h"
+#include "qx_rows.h"
 
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
 namespace qx::seglab {
-
-// A block of count T from the memory pool, freed with the object.
-template <typename T> class PoolArray {
-public:
-    PoolArray() = default;
-    PoolArray(const PoolArray &) = delete;
-    PoolArray &operator=(const PoolArray &) = delete;
-    ~PoolArray() { qxFree(data_); }
-
-    bool allocate(int64_t count) noexcept
-    {
-        int64_t bytes = 0;
-        if (!mulSize(count < 1 ? 1 : count, static_cast<int64_t>(sizeof(T)), &bytes))
-            return false;
-        qxFree(data_);
-        data_ = static_cast<T *>(qxAlloc(bytes));
-        return data_ != nullptr;
-    }
-    T *data() const noexcept { return data_; }
-    T &operator[](int64_t i) const noexcept { return data_[i]; }
-
-private:
-    T *data_ = nullptr;
-};
 
 // Copy of a binary image with one row and one column of zeros around it, so
 // that the fill reads the neighbours of any image pixel without bounds
@@ -71,7 +48,7 @@ public:
     // memory runs out.
     bool load(const QxImage *image) noexcept;
 
-    uint8_t *row(int32_t fy) const noexcept { return block_.data() + fy * pitch_; }
+    uint8_t *row(int32_t fy) const noexcept { return block_.get() + fy * pitch_; }
     int64_t pitch() const noexcept { return pitch_; }
     int32_t width() const noexcept { return width_; }
     int32_t height() const noexcept { return height_; }
@@ -198,7 +175,7 @@ bool scanWith(const WorkImage &work, Seed &&isSeed, Visit &&visit) noexcept
     PoolArray<P> queue;
     if (!queue.allocate(work.setCount() + 1))
         return false;
-    Filler<P, Eight> filler(work, queue.data());
+    Filler<P, Eight> filler(work, queue.get());
     const int64_t end = static_cast<int64_t>(work.width()) + 1;
     for (int32_t fy = 1; fy <= work.height(); ++fy) {
         const uint8_t *row = work.row(fy);
@@ -219,10 +196,10 @@ bool seedsWith(const WorkImage &work, const __qx_point_ *seeds, int64_t seedCoun
     PoolArray<P> queue;
     if (!queue.allocate(work.setCount() + 1))
         return false;
-    Filler<P, Eight> filler(work, queue.data());
+    Filler<P, Eight> filler(work, queue.get());
     for (int64_t i = 0; i < seedCount; ++i) {
         int32_t fx = seeds[i].x + 1, fy = seeds[i].y + 1;
-        Component<P> c{queue.data(), 0};
+        Component<P> c{queue.get(), 0};
         // A seed taken by an earlier component (or not exactly 1) collects
         // nothing.
         if (work.row(fy)[fx] == 1)

@@ -20,8 +20,7 @@ int64_t copyRow(const uint8_t *src, uint8_t *dst, int32_t width) noexcept
 
 bool WorkImage::load(const QxImage *image) noexcept
 {
-    if (!image || !image->data.ptr || image->width < 1 || image->height < 1 ||
-        image->pitch < image->width)
+    if (!rowsFit(image, 1))
         return false;
     const int64_t pitch = static_cast<int64_t>(image->width) + 2;
     int64_t bytes = 0;
@@ -30,7 +29,7 @@ bool WorkImage::load(const QxImage *image) noexcept
     width_ = image->width;
     height_ = image->height;
     pitch_ = pitch;
-    uint8_t *out = block_.data();
+    uint8_t *out = block_.get();
     std::memset(out, 0, static_cast<size_t>(pitch));
     std::memset(out + (static_cast<int64_t>(height_) + 1) * pitch, 0, static_cast<size_t>(pitch));
     setCount_ = 0;

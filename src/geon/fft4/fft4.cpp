@@ -10,7 +10,7 @@ namespace {
 
 const Engine<float> &engine() noexcept
 {
-    static const Engine<float> e{haveAvx2() ? &avx2Kernels4() : &baseKernels4(),
+    static const Engine<float> e{qx::cpuHasAvx2Fma() ? &avx2Kernels4() : &baseKernels4(),
                                  twiddles<float>()};
     return e;
 }

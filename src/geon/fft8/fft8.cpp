@@ -10,7 +10,7 @@ namespace {
 
 const Engine<double> &engine() noexcept
 {
-    static const Engine<double> e{haveAvx2() ? &avx2Kernels8() : &baseKernels8(),
+    static const Engine<double> e{qx::cpuHasAvx2Fma() ? &avx2Kernels8() : &baseKernels8(),
                                  twiddles<double>()};
     return e;
 }

@@ -2,6 +2,8 @@
 // outlines handed out as chain descriptors appended to a sequence.
 #include <qx/kernx.h>
 
+#include "qx_guard.h"
+#include "qx_rows.h"
 #include "tracer.h"
 
 #include <cstring>
@@ -79,10 +81,8 @@ private:
 
 bool usableBinary(const QxImage *img)
 {
-    return img != nullptr && img->imageType == QIT_BIN && img->data.ptr != nullptr &&
-           img->width > 2 && img->height > 2 && img->pitch >= img->width &&
-           (img->size <= 0 ||
-            (img->height - 1) * static_cast<int64_t>(img->pitch) + img->width <= img->size);
+    return img != nullptr && img->imageType == QIT_BIN && img->width > 2 && img->height > 2 &&
+           qx::rowsFit(img, 1);
 }
 
 } // namespace
@@ -96,7 +96,9 @@ QX_API int32_t iqxGetContourChain(const QxImage *image, int32_t flag, int32_t mo
     if (!usableBinary(image) || seq == nullptr || seq->kind != QX_KIND_SEQUENCE ||
         !kernx::decodeOptions(flag, mode, param, &opt))
         return -1;
-    try {
+    // Only the tracer's own buffers can throw (std::bad_alloc), and it
+    // reports that through run(); nothing is staged when the guard answers.
+    return qx::guarded(-1, [&] {
         SequenceSink sink(seq, mode);
         kernx::Tracer tracer(image, opt);
         if (!tracer.run(&sink)) {
@@ -104,11 +106,7 @@ QX_API int32_t iqxGetContourChain(const QxImage *image, int32_t flag, int32_t mo
             return -1;
         }
         return sink.commit();
-    } catch (...) {
-        // Only the tracer's own buffers can throw (std::bad_alloc), and
-        // it reports that through run(); nothing is staged at this point.
-        return -1;
-    }
+    });
 }
 
 QX_API void iqxReleaseGccDescriptor(QxGccDescriptor *desc) noexcept

@@ -7,6 +7,8 @@
 // small systems.
 #include <qx/kernx.h>
 
+#include "qx_guard.h"
+
 #include <Eigen/Dense>
 
 #include <cmath>
@@ -113,7 +115,7 @@ QX_API int32_t iqxFitEllipseE1(const __qx_point_ *points, int32_t count, int32_t
     *ellipse = {0, 0, 0, 0, 0};
     if (points == nullptr || count < 5)
         return 0;
-    try {
+    return qx::guarded(0, [&] {
         double mx = 0, my = 0, scale = 1;
         if (mode & 1) {
             for (int32_t i = 0; i < count; ++i) {
@@ -140,9 +142,7 @@ QX_API int32_t iqxFitEllipseE1(const __qx_point_ *points, int32_t count, int32_t
         box.height /= scale;
         *ellipse = box;
         return 1;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 } // extern "C"

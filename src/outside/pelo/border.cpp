@@ -27,13 +27,13 @@ public:
 
     void fillFrom(int32_t x, int32_t y)
     {
-        if (row(img_, y)[x] == 0)
+        if (rowAt(img_, y)[x] == 0)
             return;
         seeds_.push_back({x, y});
         while (!seeds_.empty()) {
             Seed s = seeds_.back();
             seeds_.pop_back();
-            uint8_t *p = row(img_, s.y);
+            uint8_t *p = rowAt(img_, s.y);
             if (p[s.x] == 0)
                 continue;
             int32_t l = s.x, r = s.x;
@@ -56,7 +56,7 @@ private:
     // One seed per run of set pixels of row y that reaches into [l-1, r+1].
     void queueRuns(int32_t y, int32_t l, int32_t r)
     {
-        const uint8_t *p = row(img_, y);
+        const uint8_t *p = rowAt(img_, y);
         int32_t from = std::max(l - 1, 0), to = std::min(r + 1, w_ - 1);
         bool inRun = false;
         for (int32_t x = from; x <= to; ++x) {

@@ -45,11 +45,11 @@ QX_API int32_t qxCopyPixels(const QxImage *src, int32_t x, int32_t y, int32_t wi
     const size_t bytes = static_cast<size_t>(w * bpp);
     // Rows go bottom-up when the destination lies below the source in the
     // same block, so an overlapping copy never reads a row it already wrote.
-    const bool upwards = reinterpret_cast<uintptr_t>(row(dst, ty)) >
-                         reinterpret_cast<uintptr_t>(row(src, sy));
+    const bool upwards = reinterpret_cast<uintptr_t>(rowAt(dst, ty)) >
+                         reinterpret_cast<uintptr_t>(rowAt(src, sy));
     for (int64_t i = 0; i < h; ++i) {
         int64_t r = upwards ? h - 1 - i : i;
-        std::memmove(row(dst, ty + r) + tx * bpp, row(src, sy + r) + sx * bpp, bytes);
+        std::memmove(rowAt(dst, ty + r) + tx * bpp, rowAt(src, sy + r) + sx * bpp, bytes);
     }
     return 1;
 }

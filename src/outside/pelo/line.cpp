@@ -61,7 +61,7 @@ QX_API int32_t qxSetLine(QxImage *image, __qx_point_ p1, __qx_point_ p2, int32_t
         if (b < 0 || b >= bLimit)
             continue;
         const int64_t x = xMajor ? a : b, y = xMajor ? b : a;
-        writePixel(row(image, y) + x * bpp, bpp, static_cast<uint32_t>(value));
+        writePixel(rowAt(image, y) + x * bpp, bpp, static_cast<uint32_t>(value));
         ++set;
     }
     return set;

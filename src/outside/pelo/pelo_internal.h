@@ -19,15 +19,7 @@ inline int32_t usableImage(const QxImage *img) noexcept
     return qx::usableOrdinaryBytes(img);
 }
 
-inline uint8_t *row(QxImage *img, int64_t y) noexcept
-{
-    return img->data.ptr + y * img->pitch;
-}
-
-inline const uint8_t *row(const QxImage *img, int64_t y) noexcept
-{
-    return img->data.ptr + y * img->pitch;
-}
+using qx::rowAt;
 
 inline bool inside(const QxImage *img, int64_t x, int64_t y) noexcept
 {

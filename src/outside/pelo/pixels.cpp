@@ -15,7 +15,7 @@ QX_API int32_t qxGetPixel(const QxImage *image, int32_t x, int32_t y) noexcept
     int32_t bpp = usableImage(image);
     if (bpp == 0 || !inside(image, x, y))
         return -1;
-    return static_cast<int32_t>(readPixel(row(image, y) + static_cast<int64_t>(x) * bpp, bpp));
+    return static_cast<int32_t>(readPixel(rowAt(image, y) + static_cast<int64_t>(x) * bpp, bpp));
 }
 
 QX_API int32_t qxSetPixel(QxImage *image, int32_t x, int32_t y, int32_t value) noexcept
@@ -25,7 +25,7 @@ QX_API int32_t qxSetPixel(QxImage *image, int32_t x, int32_t y, int32_t value) n
         return -1;
     if (!inside(image, x, y))
         return 0;
-    writePixel(row(image, y) + static_cast<int64_t>(x) * bpp, bpp, static_cast<uint32_t>(value));
+    writePixel(rowAt(image, y) + static_cast<int64_t>(x) * bpp, bpp, static_cast<uint32_t>(value));
     return 1;
 }
 
@@ -42,7 +42,7 @@ QX_API int32_t qxSetPixelE1(QxImage *image, const __qx_point_ *points, int32_t c
         int64_t y = static_cast<int64_t>(points[i].y) + dy;
         if (!inside(image, x, y))
             continue;
-        writePixel(row(image, y) + x * bpp, bpp, static_cast<uint32_t>(value));
+        writePixel(rowAt(image, y) + x * bpp, bpp, static_cast<uint32_t>(value));
         ++set;
     }
     return set;
@@ -55,7 +55,7 @@ QX_API int32_t qxSetPixelEx(QxImage *image, int32_t level, int32_t value, int32_
     const uint8_t v = static_cast<uint8_t>(std::clamp(value, 0, 255));
     int64_t changed = 0;
     for (int32_t y = 0; y < image->height; ++y) {
-        uint8_t *p = row(image, y);
+        uint8_t *p = rowAt(image, y);
         for (int32_t x = 0; x < image->width; ++x) {
             bool hit = above ? p[x] > level : p[x] <= level;
             if (hit) {

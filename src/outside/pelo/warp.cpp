@@ -84,7 +84,7 @@ void sample(const QxImage *src, int32_t bpp, double sx, double sy, uint8_t *d)
     if (src->imageType == QIT_BIN) {
         int64_t x = std::clamp<int64_t>(std::lround(sx), 0, src->width - 1);
         int64_t y = std::clamp<int64_t>(std::lround(sy), 0, src->height - 1);
-        d[0] = row(src, y)[x];
+        d[0] = rowAt(src, y)[x];
         return;
     }
     const double fx0 = std::floor(sx), fy0 = std::floor(sy);
@@ -93,8 +93,8 @@ void sample(const QxImage *src, int32_t bpp, double sx, double sy, uint8_t *d)
     const int64_t y0 = std::clamp<int64_t>(static_cast<int64_t>(fy0), 0, src->height - 1);
     const int64_t x1 = std::min<int64_t>(x0 + 1, src->width - 1);
     const int64_t y1 = std::min<int64_t>(y0 + 1, src->height - 1);
-    const uint8_t *a = row(src, y0) + x0 * bpp, *b = row(src, y0) + x1 * bpp;
-    const uint8_t *c = row(src, y1) + x0 * bpp, *e = row(src, y1) + x1 * bpp;
+    const uint8_t *a = rowAt(src, y0) + x0 * bpp, *b = rowAt(src, y0) + x1 * bpp;
+    const uint8_t *c = rowAt(src, y1) + x0 * bpp, *e = rowAt(src, y1) + x1 * bpp;
     for (int32_t i = 0; i < bpp; ++i) {
         double top = a[i] + (b[i] - a[i]) * fx;
         double bottom = c[i] + (e[i] - c[i]) * fx;
@@ -137,7 +137,7 @@ QX_API int32_t qxWarp(const QxImage *src, const __qx_point_f_ *srcQuad,
     const int64_t y1 = static_cast<int64_t>(std::floor(std::clamp(maxY, -1.0, h - 1)));
     constexpr double kEdge = 1e-9; // centres on the quad's sides count as inside
     for (int64_t y = y0; y <= y1; ++y) {
-        uint8_t *d = row(dst, y);
+        uint8_t *d = rowAt(dst, y);
         for (int64_t x = x0; x <= x1; ++x) {
             double u, v, sx, sy;
             if (!apply(fromDst, static_cast<double>(x), static_cast<double>(y), &u, &v))
