@@ -18,5 +18,6 @@
 #include "survo.h"
 #include "blob.h"
 #include "porta.h"
+#include "canvo.h"
 
 #endif /* QX_QX_H */
