@@ -1,6 +1,7 @@
 // context.cpp - drawing contexts: creation, the selected pen and brush,
 // layers and their canvas-to-display transforms.
 #include "canvo_internal.h"
+#include "qx_guard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,13 +128,11 @@ QX_API int32_t qxgSetLayerTransform(QxgContext *context, int32_t layer, double o
     if (!context || !std::isfinite(offsetX) || !std::isfinite(offsetY) || !std::isfinite(zoom) ||
         !(zoom > 0))
         return 0;
-    try {
+    return qx::guarded(0, [&] {
         context->transforms[layer] = Transform{offsetX, offsetY, zoom};
-    } catch (...) {
-        return 0;
-    }
-    canvo::invalidate(context);
-    return 1;
+        canvo::invalidate(context);
+        return 1;
+    });
 }
 
 QX_API void qxgGetLayerTransform(const QxgContext *context, int32_t layer, double *offsetX,

@@ -1,6 +1,8 @@
 // pieces.cpp - drawing pieces into a context, combining and splitting them,
 // showing, hiding and removing them.
 #include "canvo_internal.h"
+#include "qx_guard.h"
+#include "qx_rows.h"
 
 #include <cstring>
 #include <utility>
@@ -38,14 +40,12 @@ QxgStroke *store(QxgContext *c, QxgStroke *reuse, Piece &&p)
 template <typename Build> QxgStroke *draw(QxgContext *c, QxgStroke *reuse, Build build) noexcept
 {
     if (!c)
-        return nullptr;
-    try {
+        return static_cast<QxgStroke *>(nullptr);
+    return qx::guarded(static_cast<QxgStroke *>(nullptr), [&] {
         Piece p;
         build(p);
         return store(c, reuse, std::move(p));
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 Piece shape(Kind kind, std::initializer_list<double> v, bool fill = false)
@@ -72,10 +72,9 @@ void copyPoints(Piece &p, Kind kind, const __qx_point_ *points, int32_t count)
 void copyMask(Piece &p, const QxMask *m)
 {
     p.kind = Kind::Dummy;
-    if (!m || !m->data.ptr || m->width < 1 || m->height < 1 || m->width > 32767 ||
+    if (!m || !qx::rowsFit(reinterpret_cast<const QxMatrix *>(m), 1) || m->width > 32767 ||
         m->height > 32767 || QX_TYPE_DEPTH(m->dataType) > QX_DEPTH_S8 ||
-        QX_TYPE_CHANNELS(m->dataType) != 1 || m->pitch < m->width ||
-        static_cast<int64_t>(m->height - 1) * m->pitch + m->width > m->size)
+        QX_TYPE_CHANNELS(m->dataType) != 1)
         return;
     canvo::MaskBits &b = p.mask;
     b.width = m->width;
@@ -206,8 +205,8 @@ QX_API QxgStroke *qxgCombine(QxgContext *context, QxgStroke *const *pieces, int3
                              QxgStroke *previous) noexcept
 {
     if (!context || count < 0 || (count > 0 && !pieces))
-        return nullptr;
-    try {
+        return static_cast<QxgStroke *>(nullptr);
+    return qx::guarded(static_cast<QxgStroke *>(nullptr), [&] {
         // Combined handles inside the list stand for their pieces, so a
         // combined handle never holds another (and never itself).
         std::vector<uint64_t> ids;
@@ -231,9 +230,7 @@ QX_API QxgStroke *qxgCombine(QxgContext *context, QxgStroke *const *pieces, int3
         uint64_t id = context->nextId++;
         context->pieces.emplace(id, std::move(g));
         return canvo::handleOf(id);
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 QX_API int32_t qxgUncombine(QxgContext *context, QxgStroke *combined, QxgStroke **out,

@@ -1,6 +1,7 @@
 // render.cpp - painting a context's visible pieces with Cairo, onto an
 // image of the SDK or into a PNG file.
 #include "canvo_internal.h"
+#include "qx_guard.h"
 #include "qx_image.h"
 
 #include <cairo.h>
@@ -293,7 +294,7 @@ QX_API int32_t qxgRenderToImage(const QxgContext *context, QxImage *image,
     int bpp = 0;
     if (!context || !renderable(image, &bpp))
         return 0;
-    try {
+    return qx::guarded(0, [&] {
         cairo_surface_t *s = makeSurface(image->width, image->height);
         if (!s)
             return 0;
@@ -316,9 +317,7 @@ QX_API int32_t qxgRenderToImage(const QxgContext *context, QxImage *image,
         storePixels(px, stride, image, bpp);
         cairo_surface_destroy(s);
         return 1;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 QX_API int32_t qxgWritePng(const QxgContext *context, const char *path, int32_t width,
@@ -330,7 +329,7 @@ QX_API int32_t qxgWritePng(const QxgContext *context, const char *path, int32_t 
     int32_t h = height > 0 ? height : context->height;
     if (w < 1 || h < 1 || w > 32767 || h > 32767)
         return 0;
-    try {
+    return qx::guarded(0, [&] {
         cairo_surface_t *s = makeSurface(w, h);
         if (!s)
             return 0;
@@ -342,9 +341,7 @@ QX_API int32_t qxgWritePng(const QxgContext *context, const char *path, int32_t 
         bool ok = cairo_surface_write_to_png(s, path) == CAIRO_STATUS_SUCCESS;
         cairo_surface_destroy(s);
         return ok ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 } // extern "C"
