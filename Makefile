@@ -8,7 +8,8 @@ JOBS ?= 2
 # Everything the build, the tests and the demo use.
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev \
             libfreeimage-dev libtiff-dev libpolyclipping-dev libfontconfig-dev fontconfig \
-            fonts-dejavu-core fonts-liberation libcairo2-dev libeigen3-dev
+            fonts-dejavu-core fonts-liberation libcairo2-dev libeigen3-dev \
+            libgtk-3-dev xvfb xdotool
 # Peers that the benchmarks time side by side.
 BENCH_PACKAGES := libopencv-dev libfftw3-dev
 

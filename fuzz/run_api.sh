@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the API-level stress targets (analysis, collections, geometry) from a
+# Runs the API-level stress targets (analysis, collections, geometry, controls) from a
 # build of this folder for the given number of seconds each (default 300).
 # Best configured with -DQX_FUZZ_PRECONDITIONS=OFF, so the targets may break
 # stated preconditions and reach the safe paths behind them.  Each target
@@ -11,7 +11,7 @@ build=${1:?usage: run_api.sh <build dir> [seconds]}
 seconds=${2:-300}
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-for target in analysis collections geometry; do
+for target in analysis collections geometry controls; do
     mkdir -p "$build/corpus-$target" "$build/findings-$target"
     "$build/fuzz_$target" -fork=1 -ignore_crashes=1 -max_total_time="$seconds" -max_len=4096 \
         -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$build/findings-$target/" \

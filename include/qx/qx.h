@@ -20,4 +20,9 @@
 #include "porta.h"
 #include "canvo.h"
 
+/* The overlay controls are C++ classes: a C++ host gets them here too. */
+#ifdef __cplusplus
+#include "gizmo.h"
+#endif
+
 #endif /* QX_QX_H */

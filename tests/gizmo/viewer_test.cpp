@@ -1,0 +1,235 @@
+// The viewer in a real X server (Xvfb): a synthetic mouse drag moves the
+// caliber it starts with, the s key saves; the saved rectangle and the
+// screenshot the viewer takes from the server show the move.  Skipped when
+// Xvfb or xdotool is missing or no server can be started.
+#include "../../apps/qxoverlay/host.h"
+
+#include <qx/pixo.h>
+#include <qx/porta.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool onPath(const char *tool)
+{
+    std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(':', start);
+        std::string dir = path.substr(start, end == std::string::npos ? end : end - start);
+        if (access((dir + "/" + tool).c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Starts a program with extra environment entries; returns its pid or -1.
+pid_t start(std::vector<std::string> args, std::vector<std::string> env = {},
+            posix_spawn_file_actions_t *actions = nullptr)
+{
+    std::vector<std::string> envs = env;
+    for (char **e = environ; *e; ++e)
+        envs.emplace_back(*e);
+    std::vector<char *> argv, envp;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto &e : envs)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+// Runs a program to its end; its exit code, or -1.
+int run(std::vector<std::string> args, std::vector<std::string> env = {})
+{
+    pid_t pid = start(std::move(args), std::move(env));
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    int status;
+    for (int i = 0; i < 50; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(100ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+bool waitForFile(const std::string &path, std::chrono::milliseconds limit)
+{
+    struct stat st;
+    for (auto t = 0ms; t < limit; t += 100ms) {
+        if (stat(path.c_str(), &st) == 0 && st.st_size > 0)
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+// An Xvfb on a display it picks itself (-displayfd); the display name or "".
+std::string startXvfb(pid_t &pid)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    pid = start({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {},
+                &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    pollfd p = {fds[0], POLLIN, 0};
+    char c;
+    while (pid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        stop(pid);
+        pid = -1;
+        return "";
+    }
+    return ":" + number;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(const QxImage *img, int x, int y)
+{
+    const int n = img->imageType / 8;
+    const uint8_t *p = img->data.ptr + size_t(y) * size_t(img->pitch) + size_t(x) * size_t(n);
+    return {p[2], p[1], p[0]};
+}
+
+bool magentaNear(const QxImage *img, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            Rgb c = pixel(img, x + dx, y + dy);
+            if (c.r > 200 && c.g < 90 && c.b > 200)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST(Viewer, DragAndSaveUnderXvfb)
+{
+    if (!onPath("Xvfb") || !onPath("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed: the viewer test needs both";
+    pid_t xvfb = -1;
+    const std::string display = startXvfb(xvfb);
+    if (display.empty())
+        GTEST_SKIP() << "no X server could be started (Xvfb failed)";
+    const std::string dir = ::testing::TempDir();
+    const std::string state = dir + "qxoverlay_state.bin", shot = dir + "qxoverlay_shot.png";
+    std::remove(state.c_str());
+    std::remove(shot.c_str());
+    const std::vector<std::string> env = {"DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0",
+                                          "GDK_BACKEND=x11", "NO_AT_BRIDGE=1"};
+    pid_t viewer = start({QXOVERLAY_BIN, "--state", state, "--screenshot", shot}, env);
+    ASSERT_GT(viewer, 0);
+
+    // The window, once it is mapped.
+    std::string id;
+    for (int i = 0; i < 100 && id.empty(); ++i) {
+        std::string out = dir + "qxoverlay_id.txt";
+        std::string cmd = "xdotool search --onlyvisible --name '^qxoverlay$' > " + out;
+        if (run({"sh", "-c", cmd}, env) == 0) {
+            FILE *f = std::fopen(out.c_str(), "r");
+            char buf[64] = {};
+            if (f && std::fgets(buf, sizeof buf, f))
+                id = std::string(buf, strcspn(buf, "\n"));
+            if (f)
+                std::fclose(f);
+        }
+        if (id.empty())
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(id.empty()) << "the viewer window did not appear";
+
+    // Drag the caliber (40, 40, 200, 140) by its grabber at (120, 90).
+    auto xdo = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        EXPECT_EQ(run(args, env), 0);
+        std::this_thread::sleep_for(150ms);
+    };
+    xdo({"mousemove", "--window", id, "120", "90"});
+    xdo({"mousedown", "1"});
+    xdo({"mousemove", "--window", id, "140", "100"});
+    xdo({"mousemove", "--window", id, "170", "110"});
+    xdo({"mouseup", "1"});
+    xdo({"windowfocus", "--sync", id});
+    xdo({"key", "--window", id, "s"});
+    if (!waitForFile(shot, 3000ms)) {
+        // Key events may not reach a window no manager focused: ask by signal.
+        std::fprintf(stderr, "the s key did not save; asking the viewer by SIGUSR1\n");
+        kill(viewer, SIGUSR1);
+        waitForFile(shot, 5000ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    stop(viewer);
+    stop(xvfb);
+
+    OverlayHost host;
+    ASSERT_EQ(host.LoadFile(state.c_str()), 1);
+    ASSERT_EQ(host.Objects().size(), 1u);
+    __qx_rect r = host.Objects()[0]->GetCtrlRect();
+    EXPECT_EQ(r.left, 90);
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.right, 250);
+    EXPECT_EQ(r.bottom, 160);
+
+    QxImage *img = qxLoadImage(shot.c_str(), nullptr, 0);
+    ASSERT_NE(img, nullptr);
+    ASSERT_GE(img->width, 260);
+    ASSERT_GE(img->height, 170);
+    EXPECT_TRUE(magentaNear(img, 90, 120));   // the new left edge
+    EXPECT_TRUE(magentaNear(img, 170, 160));  // the new bottom edge
+    EXPECT_FALSE(magentaNear(img, 40, 120));  // the old left edge is gone
+    Rgb bg = pixel(img, 20, 300);
+    EXPECT_EQ(bg.r, 0x40);
+    qxDestroyImage(img);
+    if (!getenv("QX_KEEP_VIEWER_FILES")) {
+        std::remove(state.c_str());
+        std::remove(shot.c_str());
+    }
+}
