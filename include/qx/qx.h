@@ -19,6 +19,7 @@
 #include "blob.h"
 #include "porta.h"
 #include "canvo.h"
+#include "trax.h"
 
 /* The overlay controls are C++ classes: a C++ host gets them here too. */
 #ifdef __cplusplus
