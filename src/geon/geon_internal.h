@@ -26,19 +26,8 @@ template <> struct Pi<double> {
     static constexpr double half = 1.5707963267948966;
 };
 
-// Stores a real into an integer field, truncating toward zero.  Values
-// beyond the 32-bit range saturate and not-a-number stores 0, so no
-// conversion is ever undefined.
-inline int32_t truncI(double v) noexcept
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+// Truncation toward zero that saturates (qx_internal.h).
+using qx::truncI;
 
 // Adds 0.5 and truncates toward zero.
 inline int32_t halfUpI(double v) noexcept

@@ -125,9 +125,7 @@ void CCaliber::OnEndTrack(CDelegate *pDelegate, void *descriptor, __qx_point_ p,
 
 void CCaliber::Show(CDelegate *pDelegate, int, int force) noexcept
 {
-    if (!contextOf(pDelegate))
-        return;
-    if (!m_nChanged && !force)
+    if (!showWanted(pDelegate, m_nChanged, force))
         return;
     __qx_point_ polygon[4];
     GetTurnedCorners(polygon);
@@ -141,11 +139,8 @@ CUCObj *CCaliber::Clone(CUCObj *twin) noexcept
 {
     if (!twin)
         return nullptr; // a caliber cannot make an object of the host's class
-    QX_PRECONDITION(m_objType == twin->GetSubclassType());
-    // The type code can come from a stream: only a real caliber is read
-    // as one.
-    auto *other = dynamic_cast<CCaliber *>(twin);
-    if (m_objType != twin->GetSubclassType() || !other)
+    CCaliber *other = twinOf<CCaliber>(m_objType, twin);
+    if (!other)
         return twin;
     CopyBase(*other);
     m_strCaption = other->m_strCaption;

@@ -8,6 +8,7 @@
 #include "qx_internal.h"
 
 #include <cmath>
+#include <new>
 
 namespace qx::gizmo {
 
@@ -33,18 +34,8 @@ inline __qx_rgba_ gray(__qx_rgba_ c) noexcept
     return {m, m, m, c.a};
 }
 
-// Truncation toward zero that saturates and maps NaN to 0, so no double
-// ever converts to an integer out of range.
-inline int32_t truncI(double v) noexcept
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+// Truncation toward zero that saturates (qx_internal.h).
+using qx::truncI;
 
 inline QxGraphicDescriptor *descriptorOf(void *p) noexcept
 {
@@ -56,45 +47,52 @@ inline QxgContext *contextOf(CDelegate *d) noexcept
     return d ? d->GetDC() : nullptr;
 }
 
-// Selects a pen for the life of the scope and gives the previous one back;
-// a null pen leaves the current one selected.
-class PenScope {
+// Selects a pen or brush record for the life of the scope and gives the
+// previous one back; a null record leaves the current one selected.
+template <typename R, R *(*Select)(QxgContext *, R *) noexcept> class Selection {
 public:
-    PenScope(QxgContext *dc, __g_pen_ *pen) noexcept
-        : dc_(pen ? dc : nullptr), old_(pen ? qxgSelectPen(dc, pen) : nullptr)
+    Selection(QxgContext *dc, R *record) noexcept
+        : dc_(record ? dc : nullptr), old_(record ? Select(dc, record) : nullptr)
     {
     }
-    ~PenScope()
+    ~Selection()
     {
         if (dc_)
-            qxgSelectPen(dc_, old_);
+            Select(dc_, old_);
     }
-    PenScope(const PenScope &) = delete;
-    PenScope &operator=(const PenScope &) = delete;
+    Selection(const Selection &) = delete;
+    Selection &operator=(const Selection &) = delete;
 
 private:
     QxgContext *dc_;
-    __g_pen_ *old_;
+    R *old_;
 };
+using PenScope = Selection<__g_pen_, qxgSelectPen>;
+using BrushScope = Selection<__g_brush_, qxgSelectBrush>;
 
-class BrushScope {
-public:
-    BrushScope(QxgContext *dc, __g_brush_ *brush) noexcept
-        : dc_(brush ? dc : nullptr), old_(brush ? qxgSelectBrush(dc, brush) : nullptr)
-    {
-    }
-    ~BrushScope()
-    {
-        if (dc_)
-            qxgSelectBrush(dc_, old_);
-    }
-    BrushScope(const BrushScope &) = delete;
-    BrushScope &operator=(const BrushScope &) = delete;
+// Whether Show has anything to do.
+inline bool showWanted(CDelegate *d, int changed, int force) noexcept
+{
+    return contextOf(d) && (changed || force);
+}
 
-private:
-    QxgContext *dc_;
-    __g_brush_ *old_;
-};
+// A new control of class T filled from self through its own Clone.
+template <typename T> T *cloneNew(CUCObj *self) noexcept
+{
+    T *made = new (std::nothrow) T;
+    QX_PRECONDITION(made);
+    if (made)
+        made->Clone(self);
+    return made;
+}
+
+// The twin as a T when it may be copied from: the same type code, and (the
+// code can come from a stream) really a T.
+template <typename T> T *twinOf(int type, CUCObj *twin) noexcept
+{
+    QX_PRECONDITION(type == twin->GetSubclassType());
+    return type == twin->GetSubclassType() ? dynamic_cast<T *>(twin) : nullptr;
+}
 
 // Integer point turned about a centre (distance kept, polar angle
 // increased, truncated).

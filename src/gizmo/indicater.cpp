@@ -137,21 +137,12 @@ int CIndicater::SetCursor(HWND hwnd, int code, unsigned hit) noexcept
 
 CUCObj *CIndicater::Clone(CUCObj *twin) noexcept
 {
-    if (!twin) {
-        CIndicater *made = new (std::nothrow) CIndicater;
-        QX_PRECONDITION(made);
-        if (made)
-            made->Clone(this);
-        return made;
+    if (!twin)
+        return cloneNew<CIndicater>(this);
+    if (CIndicater *other = twinOf<CIndicater>(m_objType, twin)) {
+        CopyBase(*other);
+        m_strURL = other->m_strURL;
     }
-    QX_PRECONDITION(m_objType == twin->GetSubclassType());
-    // The type code can come from a stream: only a real indicator is read
-    // as one.
-    auto *other = dynamic_cast<CIndicater *>(twin);
-    if (m_objType != twin->GetSubclassType() || !other)
-        return twin;
-    CopyBase(*other);
-    m_strURL = other->m_strURL;
     return twin;
 }
 

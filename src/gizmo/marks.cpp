@@ -35,6 +35,25 @@ void eraseStore(QxCluster *store, QxgContext *dc, int bErase) noexcept
     qclClear(store);
 }
 
+// Makes the store on first use; false when it cannot be had.
+bool haveStore(QxCluster *&store) noexcept
+{
+    if (!store)
+        store = newHandleStore();
+    QX_PRECONDITION(store);
+    return store != nullptr;
+}
+
+// Erases what the store holds and frees it.
+void dropStore(QxCluster *&store, QxgContext *dc) noexcept
+{
+    if (!store)
+        return;
+    eraseStore(store, dc, 1);
+    qxDestroyCluster(store);
+    store = nullptr;
+}
+
 void keepHandle(QxCluster *store, QxgStroke *piece) noexcept
 {
     QX_PRECONDITION(piece);
@@ -69,19 +88,12 @@ int CLeadMark::Create(void *dc) noexcept
     if (!m_dc)
         return 0;
     m_nLayer = qxgGetCurrentLayer(m_dc);
-    if (!m_cluster)
-        m_cluster = newHandleStore();
-    QX_PRECONDITION(m_cluster);
-    return m_cluster ? 1 : 0;
+    return haveStore(m_cluster) ? 1 : 0;
 }
 
 void CLeadMark::Destroy() noexcept
 {
-    if (m_cluster) {
-        Erase(1);
-        qxDestroyCluster(m_cluster);
-        m_cluster = nullptr;
-    }
+    dropStore(m_cluster, m_dc);
     m_dc = nullptr;
 }
 
@@ -277,10 +289,7 @@ int CSketchMark::Create(void *dc) noexcept
     m_dc = static_cast<QxgContext *>(dc);
     if (!m_dc)
         return 0;
-    if (!m_cluster)
-        m_cluster = newHandleStore();
-    QX_PRECONDITION(m_cluster);
-    if (!m_cluster)
+    if (!haveStore(m_cluster))
         return 0;
     // Selecting none hands back the current pen, which goes straight back.
     __g_pen_ *current = qxgSelectPen(m_dc, nullptr);
@@ -295,11 +304,7 @@ int CSketchMark::Create(void *dc) noexcept
 
 void CSketchMark::Destroy() noexcept
 {
-    if (m_cluster) {
-        Erase(1);
-        qxDestroyCluster(m_cluster);
-        m_cluster = nullptr;
-    }
+    dropStore(m_cluster, m_dc);
     m_dc = nullptr;
 }
 

@@ -41,9 +41,7 @@ void CUCObj::DrawOutline(CDelegate *pDelegate, __qx_point_ polygon[4], bool fill
 
 void CUCObj::Show(CDelegate *pDelegate, int, int force) noexcept
 {
-    if (!contextOf(pDelegate))
-        return;
-    if (!m_nChanged && !force)
+    if (!showWanted(pDelegate, m_nChanged, force))
         return;
     __qx_point_ polygon[4];
     GetTurnedCorners(polygon);

@@ -33,19 +33,12 @@ void CReacter::SetBorder(int on) noexcept
 
 CUCObj *CReacter::Clone(CUCObj *twin) noexcept
 {
-    if (!twin) {
-        CReacter *made = new (std::nothrow) CReacter;
-        QX_PRECONDITION(made);
-        if (made)
-            made->Clone(this);
-        return made;
+    if (!twin)
+        return cloneNew<CReacter>(this);
+    if (CReacter *other = twinOf<CReacter>(m_objType, twin)) {
+        CopyBase(*other);
+        m_nHotkey = other->m_nHotkey;
     }
-    QX_PRECONDITION(m_objType == twin->GetSubclassType());
-    auto *other = dynamic_cast<CReacter *>(twin);
-    if (m_objType != twin->GetSubclassType() || !other)
-        return twin;
-    CopyBase(*other);
-    m_nHotkey = other->m_nHotkey;
     return twin;
 }
 

@@ -315,15 +315,9 @@ void CUCObj::CopyBase(const CUCObj &twin) noexcept
 
 CUCObj *CUCObj::Clone(CUCObj *twin) noexcept
 {
-    if (!twin) {
-        CUCObj *made = new (std::nothrow) CUCObj;
-        QX_PRECONDITION(made);
-        if (made)
-            made->Clone(this);
-        return made;
-    }
-    QX_PRECONDITION(m_objType == twin->m_objType);
-    if (m_objType == twin->m_objType)
-        CopyBase(*twin);
+    if (!twin)
+        return cloneNew<CUCObj>(this);
+    if (CUCObj *other = twinOf<CUCObj>(m_objType, twin))
+        CopyBase(*other);
     return twin;
 }

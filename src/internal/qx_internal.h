@@ -60,6 +60,20 @@ private:
     int32_t saved_;
 };
 
+// Stores a real into an integer field, truncating toward zero.  Values
+// beyond the 32-bit range saturate and not-a-number stores 0, so no
+// conversion is ever undefined.
+inline int32_t truncI(double v) noexcept
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
 constexpr int64_t kMaxRowBytes = std::numeric_limits<int32_t>::max() - 1;
 
 } // namespace qx
