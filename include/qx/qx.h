@@ -17,6 +17,7 @@
 #include "tally.h"
 #include "survo.h"
 #include "blob.h"
+#include "fynd.h"
 #include "porta.h"
 #include "canvo.h"
 #include "trax.h"
