@@ -9,7 +9,16 @@
 // nothing.
 #include "kernels.h"
 
+// GCC 12 warns, at -O3, that the placeholder operands inside its own
+// AVX-512 intrinsics are uninitialised (a known false alarm of that
+// compiler): silence it for those headers only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 
 namespace qx::fynd {
 
