@@ -248,6 +248,29 @@ TEST(MatchPatternE1, WalksReachThePeakFromEveryGridAlignment)
         }
 }
 
+TEST(MatchPatternE1, AWalkThatFindsNothingBetterLooksCloser)
+{
+    // A round bump centred at (50, 50) and a template cut around it: the
+    // squared differences grow alike in every direction from the fit.  The
+    // coarse centres (15 + 8k) sit 3 off the fit in x and y; every walk that
+    // nears the fit stops improving at one pixel off diagonally, and only
+    // looking closer from there reaches the fit itself.
+    Image scene(qxCreateImage(QIT_GRAY, 100, 100));
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const double r2 = (x - 50) * (x - 50) + (y - 50) * (y - 50);
+            *at(scene.get(), x, y) = static_cast<uint8_t>(std::lround(255 * std::exp(-r2 / 450)));
+        }
+    Image templ = cut(scene.get(), 35, 35, 31, 31);
+    QxMatchResult r[1];
+    ASSERT_EQ(qxMatchPatternE1(scene.get(), nullptr, templ.get(), nullptr, 3, 0, 0.26f, 1.0, 0, r,
+                               1),
+              1);
+    EXPECT_EQ(r[0].x, 50);
+    EXPECT_EQ(r[0].y, 50);
+    EXPECT_EQ(r[0].score, 0.0);
+}
+
 TEST(MatchPatternE1, SceneMasksLimitTheCentres)
 {
     Scene f;
