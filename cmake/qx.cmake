@@ -2,14 +2,17 @@
 
 set(QX_INCLUDE_DIR ${CMAKE_SOURCE_DIR}/include)
 set(QX_VERSION_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/exports.map)
+include(${CMAKE_SOURCE_DIR}/cmake/qx_install.cmake)
 
 # qx_add_library(name SOURCES ... [LINKS ...] [PRIVATE_LINKS ...] [NO_HEAPO])
 # One shared library with SONAME major 5, hidden symbols and the export
 # version script; every library links the memory pool unless NO_HEAPO.
+# The library is also registered for `make install` (qx_install.cmake).
 function(qx_add_library name)
   cmake_parse_arguments(ARG "NO_HEAPO" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${QX_INCLUDE_DIR}
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${QX_INCLUDE_DIR}>
+                             $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
                              PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/internal)
   set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 5
                         LINK_DEPENDS ${QX_VERSION_SCRIPT})
@@ -24,6 +27,11 @@ function(qx_add_library name)
   if(ARG_PRIVATE_LINKS)
     target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LINKS})
   endif()
+  set(public_links ${ARG_LINKS})
+  if(NOT ARG_NO_HEAPO)
+    list(PREPEND public_links heapo)
+  endif()
+  qx_install_library(${name} ${public_links})
 endfunction()
 
 # qx_add_test(name SOURCES ... LINKS ...)
