@@ -1,0 +1,43 @@
+"""qx - the qx machine-vision SDK for Python.
+
+The inspection road of the SDK over numpy arrays::
+
+    import qx
+    picture = qx.load("parts.png")                 # qx.Image
+    gray = picture.cast(qx.GRAY)
+    binary = qx.threshold(gray, qx.otsu_threshold(gray))
+    with qx.label(binary, min_area=20) as blobs:   # qx.BlobList
+        table = blobs.features(gray)               # dict of numpy columns
+        for blob in blobs:
+            print(blob.area, blob.centroid, blob.circularity)
+
+Pixels.  Images hold uint8 pixels: numpy shape (height, width) for binary
+(0 and 1) and gray images, (height, width, 3) for RGB and (height, width, 4)
+for RGBA, colour bytes blue first (B, G, R, A), as OpenCV keeps them.
+``Image.from_array(a)`` makes an image that views the array's memory without
+a copy when ``a`` is C-contiguous (else ValueError); ``copy=True`` copies
+from any layout.  ``Image.to_array()`` (and ``numpy.asarray(image)``) views
+the image's pixels without a copy, row padding left out.  Views keep what
+they look at alive: an array from ``to_array()`` stays valid after the image
+is closed, and a view image keeps its array.
+
+Errors.  A failure the SDK reports raises ``qx.Error`` with ``code`` (the
+negative QX_ERR_* code of the calling thread's last error), ``name`` and
+``text``.  Input refused before the SDK is called raises TypeError (a wrong
+dtype or image type) or ValueError (a wrong shape or channel count, a
+non-contiguous array for a view, an object already closed).
+
+Lifetime.  Every object releases its SDK object when Python drops it;
+``close()`` or a ``with`` block releases it at once, after which using the
+object raises ValueError.  Nothing is released twice.
+
+Threads.  Loading, saving, conversions, thresholds, labelling, contour
+tracing, histograms and feature tables run without the GIL, so several
+Python threads inspect images in parallel.  Images are never changed in
+place by the SDK calls here; one mask, blob list or bank should be changed
+by one thread at a time.
+"""
+from ._qx import *  # noqa: F401,F403
+from ._qx import Error, version  # noqa: F401
+
+from .tables import FEATURES, GRAY_FEATURES, format_table  # noqa: F401

@@ -1,0 +1,369 @@
+// image.cpp - qx.Image: SDK images to and from numpy arrays, and the
+// conversions between image types.
+//
+// Pixels are numpy uint8 arrays: (height, width) for binary and gray images,
+// (height, width, 3) for RGB and (height, width, 4) for RGBA, colour bytes
+// in the SDK's order, blue first (B, G, R[, A]), as OpenCV keeps them.
+//
+// Image.from_array(a) makes a view of a's memory without copying when a is
+// C-contiguous (an image of unpadded rows that keeps a alive); copy=True
+// makes an image that owns a copy of the pixels, from any layout.  Images
+// are never changed in place by the binding: conversions answer new images,
+// so a view's array and the arrays handed out by to_array() stay valid.
+#include "binding.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace qxpy {
+
+ImageHandle::~ImageHandle()
+{
+    qxDestroyImage(image);
+    // The array a view looked at is released by Python, under the GIL.
+    if (base) {
+        py::gil_scoped_acquire gil;
+        base = py::object();
+    }
+}
+
+const ImagePtr &Image::handle() const
+{
+    if (!handle_)
+        throw py::value_error("operation on a closed qx.Image");
+    return handle_;
+}
+
+Image adoptImage(QxImage *image, const std::string &call)
+{
+    if (!image)
+        throwLastError(call);
+    return Image(std::make_shared<ImageHandle>(image, py::object(), true));
+}
+
+const char *typeName(int32_t type)
+{
+    switch (type) {
+    case QIT_BIN: return "binary";
+    case QIT_GRAY: return "gray";
+    case QIT_RGB: return "RGB";
+    case QIT_RGBA: return "RGBA";
+    case QIT_EXT: return "external";
+    case QIT_HSV: return "HSV";
+    case QIT_YUV: return "YUV";
+    case QIT_YCBCR: return "YCbCr";
+    default: return "unknown";
+    }
+}
+
+bool isOrdinary(int32_t type)
+{
+    return type == QIT_BIN || type == QIT_GRAY || type == QIT_RGB || type == QIT_RGBA;
+}
+
+void requireType(const Image &image, int32_t type, const char *what)
+{
+    const int32_t have = image.get()->imageType;
+    if (have != type)
+        throw py::type_error(std::string(what) + " needs a " + typeName(type) +
+                             " image, got a " + typeName(have) + " image");
+}
+
+namespace {
+
+int32_t channelsOf(int32_t type)
+{
+    return type == QIT_RGB ? 3 : type == QIT_RGBA ? 4 : 1;
+}
+
+// The image type for an array's shape, or ValueError.
+int32_t typeForShape(const py::array &a, bool binary)
+{
+    if (a.ndim() == 2)
+        return binary ? QIT_BIN : QIT_GRAY;
+    if (a.ndim() != 3)
+        throw py::value_error("expected a 2-d (height, width) or 3-d (height, width, "
+                              "channels) array, got " + std::to_string(a.ndim()) +
+                              " dimensions");
+    const py::ssize_t channels = a.shape(2);
+    if (binary && channels != 1)
+        throw py::value_error("a binary image has one channel, got " +
+                              std::to_string(channels));
+    switch (channels) {
+    case 1: return binary ? QIT_BIN : QIT_GRAY;
+    case 3: return QIT_RGB;
+    case 4: return QIT_RGBA;
+    default:
+        throw py::value_error("expected 1 (gray), 3 (B, G, R) or 4 (B, G, R, A) channels, "
+                              "got " + std::to_string(channels));
+    }
+}
+
+// Checks dtype and size and answers the image type of the array.
+int32_t checkArray(const py::array &a, bool binary)
+{
+    if (a.dtype().kind() != 'u' || a.dtype().itemsize() != 1)
+        throw py::type_error("expected uint8 pixels, got dtype " +
+                             std::string(py::str(a.dtype())));
+    const int32_t type = typeForShape(a, binary);
+    if (a.shape(0) < 1 || a.shape(1) < 1)
+        throw py::value_error("an image needs at least one row and one column");
+    if (a.shape(0) > INT32_MAX || a.shape(1) > INT32_MAX)
+        throw py::value_error("the array is too large for an image");
+    return type;
+}
+
+// Copies a's pixels, in any layout, into the rows of an owning image.
+void copyPixels(const py::array &a, QxImage *img)
+{
+    const int32_t bpp = channelsOf(img->imageType);
+    const auto *src = static_cast<const uint8_t *>(a.data());
+    const py::ssize_t rowStride = a.strides(0), pixStride = a.strides(1);
+    const py::ssize_t chanStride = a.ndim() == 3 ? a.strides(2) : 1;
+    const size_t rowBytes = static_cast<size_t>(img->width) * bpp;
+    for (int32_t y = 0; y < img->height; ++y) {
+        const uint8_t *s = src + y * rowStride;
+        uint8_t *d = img->data.ptr + static_cast<int64_t>(y) * img->pitch;
+        if (pixStride == bpp && chanStride == 1) {
+            std::memcpy(d, s, rowBytes);
+            continue;
+        }
+        for (int32_t x = 0; x < img->width; ++x)
+            for (int32_t c = 0; c < bpp; ++c)
+                d[x * bpp + c] = s[x * pixStride + c * chanStride];
+    }
+}
+
+Image fromArray(const py::array &a, bool copy, bool binary)
+{
+    const int32_t type = checkArray(a, binary);
+    const auto width = static_cast<int32_t>(a.shape(1));
+    const auto height = static_cast<int32_t>(a.shape(0));
+    if (copy) {
+        QxImage *img = qxCreateImage(type, width, height);
+        if (!img)
+            throwLastError("qxCreateImage");
+        Image result(std::make_shared<ImageHandle>(img, py::object(), true));
+        py::gil_scoped_release nogil;
+        copyPixels(a, img);
+        return result;
+    }
+    if (!(a.flags() & py::array::c_style))
+        throw py::value_error("the array is not C-contiguous, so no image can view it; pass "
+                              "copy=True, or numpy.ascontiguousarray(a)");
+    // An unpadded view: rows of exactly width * channels bytes, as a
+    // C-contiguous array lays them out.
+    QxImage *img = qxCreateImageE1(type, width, height, 1);
+    if (!img)
+        throwLastError("qxCreateImageE1");
+    qxiFloodEx(img, const_cast<void *>(a.data()), static_cast<uint64_t>(a.nbytes()));
+    if (img->data.ptr != a.data()) {
+        qxDestroyImage(img);
+        throw py::value_error("the array's size does not match the image it describes");
+    }
+    const bool writable = a.writeable();
+    return Image(std::make_shared<ImageHandle>(img, a, writable));
+}
+
+// A new owning image made from src by op (which works in place and answers
+// non-zero on success), or the SDK's error.
+template <class Op>
+Image convertCopy(const Image &src, const char *call, Op op)
+{
+    ImagePtr keep = src.handle();
+    QxImage *img = nullptr;
+    int32_t code = QX_ERR_NONE;
+    {
+        py::gil_scoped_release nogil;
+        img = qxiDuplicate(keep->image, nullptr);
+        if (img && !op(img)) {
+            code = qxGetLastError();
+            qxDestroyImage(img);
+            img = nullptr;
+        } else if (!img) {
+            code = qxGetLastError();
+        }
+    }
+    if (!img)
+        throw SdkError{code == QX_ERR_NONE ? QX_ERR_FAILED : code, call};
+    return Image(std::make_shared<ImageHandle>(img, py::object(), true));
+}
+
+int32_t typeCode(const py::object &type)
+{
+    if (py::isinstance<py::str>(type)) {
+        const std::string name = type.cast<std::string>();
+        for (int32_t t : {QIT_BIN, QIT_GRAY, QIT_RGB, QIT_RGBA})
+            if (strcasecmp(name.c_str(), typeName(t)) == 0)
+                return t;
+        throw py::value_error("unknown image type '" + name +
+                              "' (binary, gray, RGB or RGBA)");
+    }
+    return type.cast<int32_t>();
+}
+
+py::object channel(const Image &src, const std::string &which)
+{
+    QxImage *(*get)(const QxImage *, QxImage *) = nullptr;
+    if (which == "red")
+        get = qxiGetRedChannel;
+    else if (which == "green")
+        get = qxiGetGreenChannel;
+    else if (which == "blue")
+        get = qxiGetBlueChannel;
+    else if (which == "alpha")
+        get = qxiGetAlphaChannel;
+    else
+        throw py::value_error("channel must be 'red', 'green', 'blue' or 'alpha'");
+    const int32_t type = src.get()->imageType;
+    if (type != QIT_RGB && type != QIT_RGBA)
+        throw py::type_error(std::string("channels are taken from RGB or RGBA images, got a ") +
+                             typeName(type) + " image");
+    if (which == "alpha" && type != QIT_RGBA)
+        throw py::type_error("only an RGBA image has an alpha channel");
+    ImagePtr keep = src.handle();
+    QxImage *img = nullptr;
+    {
+        py::gil_scoped_release nogil;
+        img = get(keep->image, nullptr);
+    }
+    return py::cast(adoptImage(img, "qxiGet" + which + "Channel"));
+}
+
+} // namespace
+
+py::array pixelView(const ImagePtr &handle)
+{
+    const QxImage *img = handle->image;
+    if (!isOrdinary(img->imageType) || !img->data.ptr)
+        throw py::type_error(std::string("a ") + typeName(img->imageType) +
+                             " image has no numpy form");
+    const int32_t bpp = channelsOf(img->imageType);
+    std::vector<py::ssize_t> shape{img->height, img->width};
+    std::vector<py::ssize_t> strides{img->pitch, bpp};
+    if (bpp > 1) {
+        shape.push_back(bpp);
+        strides.push_back(1);
+    }
+    // The capsule keeps the image's memory alive as long as the array.
+    auto *owner = new ImagePtr(handle);
+    py::capsule base(owner, [](void *p) { delete static_cast<ImagePtr *>(p); });
+    py::array view(py::dtype::of<uint8_t>(), shape, strides, img->data.ptr, base);
+    if (!handle->writable)
+        view.attr("setflags")(py::arg("write") = false);
+    return view;
+}
+
+void registerImage(py::module_ &m)
+{
+    m.attr("BIN") = QIT_BIN;
+    m.attr("GRAY") = QIT_GRAY;
+    m.attr("RGB") = QIT_RGB;
+    m.attr("RGBA") = QIT_RGBA;
+
+    py::class_<Image>(m, "Image", R"doc(An image of the qx SDK.
+
+Make one with Image.from_array(), Image.new() or qx.load().  Pixels are
+uint8: (height, width) for binary (0 and 1) and gray images, (height, width,
+3) for RGB and (height, width, 4) for RGBA, colour bytes blue first (B, G, R,
+A).  Images are not changed in place: conversions answer new images.
+close() (or a with block) releases the pixels at once; arrays from
+to_array() keep them alive on their own.)doc")
+        .def_static("from_array", &fromArray, py::arg("array"), py::kw_only(),
+                    py::arg("copy") = false, py::arg("binary") = false,
+                    R"doc(An image of a uint8 array.
+
+copy=False (default): a view of the array's own memory, no copy; the
+array must be C-contiguous (ValueError otherwise) and is kept alive by the
+image.  copy=True: the image owns a copy of the pixels (rows padded to 4
+bytes, as the SDK makes its images); any layout is accepted.
+binary=True makes a 2-d array a binary image (pixels 0 and 1).)doc")
+        .def_static(
+            "new",
+            [](const py::object &type, int32_t width, int32_t height) {
+                const int32_t code = typeCode(type);
+                if (!isOrdinary(code))
+                    throw py::value_error("Image.new makes binary, gray, RGB or RGBA images");
+                Image img = adoptImage(qxCreateImage(code, width, height), "qxCreateImage");
+                qxiClear(img.handle()->image);
+                return img;
+            },
+            py::arg("type"), py::arg("width"), py::arg("height"),
+            "A new image of the type (qx.GRAY or 'gray', ...), every pixel 0.")
+        .def("to_array",
+             [](const Image &self, bool copy) {
+                 py::array view = pixelView(self.handle());
+                 return copy ? py::array(view.attr("copy")()) : view;
+             },
+             py::arg("copy") = false,
+             "The pixels as a numpy array: a view of the image's memory (copy=False) "
+             "or a copy.")
+        .def("__array__",
+             [](const Image &self, const py::object &dtype) {
+                 py::array view = pixelView(self.handle());
+                 return dtype.is_none() ? view : py::array(view.attr("astype")(dtype));
+             },
+             py::arg("dtype") = py::none())
+        .def_property_readonly("width", [](const Image &s) { return s.get()->width; })
+        .def_property_readonly("height", [](const Image &s) { return s.get()->height; })
+        .def_property_readonly("pitch", [](const Image &s) { return s.get()->pitch; })
+        .def_property_readonly("type", [](const Image &s) { return s.get()->imageType; })
+        .def_property_readonly("type_name",
+                               [](const Image &s) { return typeName(s.get()->imageType); })
+        .def_property_readonly("channels",
+                               [](const Image &s) { return qxiGetChannels(s.get()); })
+        .def_property_readonly("is_view", [](const Image &s) { return s.get()->bVirtual != 0; })
+        .def_property_readonly("shape", [](const Image &s) {
+            const QxImage *img = s.get();
+            const int32_t c = channelsOf(img->imageType);
+            return c == 1 ? py::make_tuple(img->height, img->width)
+                          : py::make_tuple(img->height, img->width, c);
+        })
+        .def_property_readonly("closed", &Image::closed)
+        .def("close", &Image::close, "Releases the image; later use raises ValueError.")
+        .def("__enter__", [](Image &self) -> Image & { return self; },
+             py::return_value_policy::reference)
+        .def("__exit__", [](Image &self, py::args) { self.close(); })
+        .def("copy",
+             [](const Image &self) {
+                 return convertCopy(self, "qxiDuplicate", [](QxImage *) { return 1; });
+             },
+             "An owning copy (also of a view).")
+        .def("cast",
+             [](const Image &self, const py::object &type) {
+                 const int32_t code = typeCode(type);
+                 return convertCopy(self, "qxiCast",
+                                    [code](QxImage *img) { return qxiCast(img, code); });
+             },
+             py::arg("type"),
+             "A copy converted to the type by the shortest path (RGB to gray by luminance, "
+             "gray to binary: every non-zero pixel 1).")
+        .def("convert",
+             [](const Image &self, int32_t code) {
+                 return convertCopy(self, "qxiConvert", [code](QxImage *img) {
+                     return qxiConvert(img, code, nullptr);
+                 });
+             },
+             py::arg("code"), "A copy converted by a qxiConvert code (1: RGB to gray, ...).")
+        .def("gray",
+             [](const Image &self, int32_t rule) {
+                 requireType(self, QIT_RGB, "Image.gray");
+                 return convertCopy(self, "qxiCvt24To8",
+                                    [rule](QxImage *img) { return qxiCvt24To8(img, rule); });
+             },
+             py::arg("rule") = 0,
+             "Gray from RGB: rule 0 luminance, 1 and 2 the largest channel, 3 the smallest, "
+             "4 the mean.")
+        .def("channel", &channel, py::arg("which"),
+             "One channel ('red', 'green', 'blue' or 'alpha') as a gray image.")
+        .def("__repr__", [](const Image &self) {
+            if (self.closed())
+                return std::string("<qx.Image closed>");
+            const QxImage *img = self.get();
+            return std::string("<qx.Image ") + typeName(img->imageType) + " " +
+                   std::to_string(img->width) + "x" + std::to_string(img->height) +
+                   (img->bVirtual ? " view>" : ">");
+        });
+}
+
+} // namespace qxpy
