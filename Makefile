@@ -4,12 +4,18 @@
 BUILD_TEST ?= build/test
 BUILD_RELEASE ?= build/release
 JOBS ?= 2
+PREFIX ?= /usr/local
+# Debian's own interpreter, the one the python3-* packages install into (the
+# python3 found first on PATH may be another one without them).
+PYTHON := /usr/bin/python3
 
 # Everything the build, the tests and the demo use.
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev \
             libfreeimage-dev libtiff-dev libpolyclipping-dev libfontconfig-dev fontconfig \
             fonts-dejavu-core fonts-liberation libcairo2-dev libeigen3-dev \
-            libgtk-3-dev xvfb xdotool
+            libgtk-3-dev xvfb xdotool binutils \
+            python3 python3-dev pybind11-dev python3-numpy python3-pytest \
+            python3-dask python3-distributed
 # Peers that the benchmarks time side by side.
 BENCH_PACKAGES := libopencv-dev libfftw3-dev
 
@@ -26,7 +32,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: deps bench-deps test demo bench clean
+.PHONY: deps bench-deps test demo bench install python python-test clean
 
 deps:
 	$(call install_missing,$(PACKAGES))
@@ -38,6 +44,29 @@ test: deps
 	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_TESTS=ON
 	cmake --build $(BUILD_TEST) -j$(JOBS)
 	cd $(BUILD_TEST) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS)
+	$(MAKE) --no-print-directory python-test
+
+# The Python package built in place (python/qx/_qx*.so) against the release
+# libraries, and the C host example its tests compare with.
+python: deps
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_PYTHON=ON
+	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qx_python qxhost
+
+# The pytest suite, against the release build: the sanitizer build's
+# libraries would need their runtime preloaded into Python.  pytest answers 5
+# when it collected no test, which here means the suite went missing.
+python-test: python
+	@cd python && status=0; QX_BUILD_DIR=$(abspath $(BUILD_RELEASE)) PYTHONPATH=$(CURDIR)/python \
+	  PYTHONDONTWRITEBYTECODE=1 $(PYTHON) -m pytest -q -p no:cacheprovider tests || status=$$?; \
+	if [ $$status -eq 5 ]; then echo "python-test: pytest collected no tests"; fi; \
+	exit $$status
+
+# Headers, libraries with their SONAME links, the CMake package and the
+# pkg-config files under PREFIX (make install PREFIX=$$HOME/qx).
+install: deps
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qx_libraries
+	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
 
 # The inspection demo on the sample picture; the annotated copy goes to the
 # build directory.
