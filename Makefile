@@ -76,7 +76,7 @@ demo: deps
 	cd $(BUILD_RELEASE) && ./bin/qxinspect
 
 bench: bench-deps
-	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_BENCH=ON
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_BENCH=ON -DQX_PYTHON=ON
 	cmake --build $(BUILD_RELEASE) -j$(JOBS)
 	@for b in $(BUILD_RELEASE)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
