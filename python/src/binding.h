@@ -114,5 +114,6 @@ void registerBlobs(py::module_ &m);
 void registerContours(py::module_ &m);
 void registerStats(py::module_ &m);
 void registerBank(py::module_ &m);
+void registerCut(py::module_ &m);
 
 } // namespace qxpy

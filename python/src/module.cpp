@@ -19,4 +19,7 @@ PYBIND11_MODULE(_qx, m)
     qxpy::registerContours(m);
     qxpy::registerStats(m);
     qxpy::registerBank(m);
+#if defined(QX_PY_TRAX)
+    qxpy::registerCut(m);
+#endif
 }
