@@ -15,6 +15,8 @@ struct Plane {
     int64_t pitch = 0;
     int64_t width = 0;
     int64_t height = 0;
+    double xLimit = 0; // width - 1: samples below it have both columns inside
+    double yLimit = 0;
 };
 
 int32_t channelsOf(const QxImage *img)
@@ -30,6 +32,8 @@ Plane planeOf(const QxImage *img, int32_t n)
         p.pitch = img->pitch;
         p.width = img->width;
         p.height = img->height;
+        p.xLimit = static_cast<double>(p.width - 1);
+        p.yLimit = static_cast<double>(p.height - 1);
     }
     return p;
 }
@@ -57,8 +61,9 @@ template <int N> inline void zero(double *value)
         value[k] = 0;
 }
 
-// Bilinear sample of every channel at (x, y).
-template <int N> inline void bilinear(const Plane &p, double x, double y, double *value)
+// Bilinear sample near or past the border, or at a position that is not
+// finite: neighbours outside the image read 0.
+template <int N> void bilinearEdge(const Plane &p, double x, double y, double *value)
 {
     if (!std::isfinite(x) || !std::isfinite(y)) {
         zero<N>(value);
@@ -68,17 +73,6 @@ template <int N> inline void bilinear(const Plane &p, double x, double y, double
     double fx, fy;
     split(x, p.width, &x0, &fx);
     split(y, p.height, &y0, &fy);
-    if (x0 >= 0 && x0 + 1 < p.width && y0 >= 0 && y0 + 1 < p.height) {
-        const uint8_t *a = p.data + y0 * p.pitch + x0 * N;
-        const uint8_t *b = a + p.pitch;
-        for (int k = 0; k < N; ++k) {
-            double top = a[k] + fx * (a[N + k] - a[k]);
-            double bottom = b[k] + fx * (b[N + k] - b[k]);
-            value[k] = top + fy * (bottom - top);
-        }
-        return;
-    }
-    // Near or past the border: neighbours outside the image read 0.
     const bool c0 = x0 >= 0 && x0 < p.width, c1 = x0 + 1 >= 0 && x0 + 1 < p.width;
     const bool r0 = y0 >= 0 && y0 < p.height, r1 = y0 + 1 >= 0 && y0 + 1 < p.height;
     const uint8_t *a = r0 ? p.data + y0 * p.pitch : nullptr;
@@ -88,6 +82,28 @@ template <int N> inline void bilinear(const Plane &p, double x, double y, double
         double p01 = b && c0 ? b[x0 * N + k] : 0, p11 = b && c1 ? b[(x0 + 1) * N + k] : 0;
         double top = p00 + fx * (p10 - p00);
         double bottom = p01 + fx * (p11 - p01);
+        value[k] = top + fy * (bottom - top);
+    }
+}
+
+// Bilinear sample of every channel at (x, y).  Inside (all four neighbours
+// in the image) floor is truncation and no read needs a check; the same
+// arithmetic as at the border.
+template <int N>
+__attribute__((always_inline)) inline void bilinear(const Plane &p, double x, double y,
+                                                    double *value)
+{
+    if (!(x >= 0 && y >= 0 && x < p.xLimit && y < p.yLimit)) {
+        bilinearEdge<N>(p, x, y, value);
+        return;
+    }
+    const int64_t x0 = static_cast<int64_t>(x), y0 = static_cast<int64_t>(y);
+    const double fx = x - static_cast<double>(x0), fy = y - static_cast<double>(y0);
+    const uint8_t *a = p.data + y0 * p.pitch + x0 * N;
+    const uint8_t *b = a + p.pitch;
+    for (int k = 0; k < N; ++k) {
+        double top = a[k] + fx * (a[N + k] - a[k]);
+        double bottom = b[k] + fx * (b[N + k] - b[k]);
         value[k] = top + fy * (bottom - top);
     }
 }
@@ -108,10 +124,42 @@ template <int N> inline void nearest(const Plane &p, double x, double y, double 
         value[k] = px[k];
 }
 
-// Walks every path of the map under its read guard and hands each item to
-// visit(item); sets each path's channel first.
-template <typename Visit> void walk(QxCut *cut, int32_t n, Visit visit)
+// Asks for the cache line at a.  GCC drops __builtin_prefetch from loops
+// that have no other effect on memory, so on x86 the instruction is written
+// out.
+inline void touch(const uint8_t *a)
 {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*a));
+#else
+    __builtin_prefetch(a);
+#endif
+}
+
+// Asks for the two image rows a later bilinear sample at (x, y) reads.
+template <int N> inline void prefetch(const Plane &p, double x, double y)
+{
+    if (x >= 0 && y >= 0 && x < p.xLimit && y < p.yLimit) {
+        const uint8_t *a =
+            p.data + static_cast<int64_t>(y) * p.pitch + static_cast<int64_t>(x) * N;
+        touch(a);
+        touch(a + p.pitch);
+    }
+}
+
+// Items are taken in chunks: first the chunk's sampling positions are
+// worked out and their image rows asked for, in a short loop, so the reads
+// of many samples are under way at once (the samples of a path jump from
+// row to row, and one read waited for at a time costs a memory round trip
+// per sample); then the chunk is sampled at the positions kept.
+constexpr int32_t kChunk = 128;
+
+// Walks every path of the map under its read guard; sets each path's
+// channel, then for each item position(item, &x, &y) and sample(item, x, y).
+template <int N, typename Position, typename Sample>
+void walk(QxCut *cut, const Plane &p, Position position, Sample sample)
+{
+    double xs[kChunk], ys[kChunk];
     QxSequenceReader sr;
     qxdBeginRead_(cut->pPathMap, &sr, 0);
     for (; sr.current; sr.current = sr.current->next) {
@@ -119,10 +167,18 @@ template <typename Visit> void walk(QxCut *cut, int32_t n, Visit visit)
         QX_PRECONDITION(path);
         if (!path)
             continue;
-        path->channel = n;
-        QxPathItem *it = path->pItemArray, *end = it + path->length;
-        for (; it != end; ++it)
-            visit(*it);
+        path->channel = N;
+        QxPathItem *items = path->pItemArray;
+        for (int32_t start = 0; start < path->length; start += kChunk) {
+            const int32_t n = path->length - start < kChunk ? path->length - start : kChunk;
+            QxPathItem *chunk = items + start;
+            for (int32_t i = 0; i < n; ++i) {
+                position(chunk[i], &xs[i], &ys[i]);
+                prefetch<N>(p, xs[i], ys[i]);
+            }
+            for (int32_t i = 0; i < n; ++i)
+                sample(chunk[i], xs[i], ys[i]);
+        }
     }
     qxdEndRead_(cut->pPathMap, &sr);
 }
@@ -155,17 +211,26 @@ Alignment alignmentOf(const QxCut *cut, double dx, double dy)
 
 template <int N> void shootAligned(QxCut *cut, const Plane &p, const Alignment &a)
 {
+    auto sample = [&](QxPathItem &it, double x, double y) { bilinear<N>(p, x, y, it.value); };
     if (!a.rotate) {
-        walk(cut, N, [&](QxPathItem &it) {
-            bilinear<N>(p, it.x + a.dx + a.ox, it.y + a.dy + a.oy, it.value);
-        });
+        walk<N>(
+            cut, p,
+            [&](const QxPathItem &it, double *x, double *y) {
+                *x = it.x + a.dx + a.ox;
+                *y = it.y + a.dy + a.oy;
+            },
+            sample);
         return;
     }
-    walk(cut, N, [&](QxPathItem &it) {
-        // (x + dx) + offset, then turned about the centre.
-        double x = it.x + a.dx + a.ox - a.cx, y = it.y + a.dy + a.oy - a.cy;
-        bilinear<N>(p, a.cx + x * a.c - y * a.s, a.cy + x * a.s + y * a.c, it.value);
-    });
+    // (x + dx) + offset, then turned about the centre.
+    walk<N>(
+        cut, p,
+        [&](const QxPathItem &it, double *x, double *y) {
+            double u = it.x + a.dx + a.ox - a.cx, v = it.y + a.dy + a.oy - a.cy;
+            *x = a.cx + u * a.c - v * a.s;
+            *y = a.cy + u * a.s + v * a.c;
+        },
+        sample);
 }
 
 // The mask as the masked shots see it; a mask whose rows do not fit its
@@ -180,14 +245,18 @@ struct MaskView {
 template <int N, bool Nearest>
 void shootMasked(QxCut *cut, const Plane &p, double dx, double dy, const QxMask *mask)
 {
-    auto sample = [&](QxPathItem &it) {
+    auto position = [&](const QxPathItem &it, double *x, double *y) {
+        *x = it.x + dx;
+        *y = it.y + dy;
+    };
+    auto sample = [&](QxPathItem &it, double x, double y) {
         if (Nearest)
-            nearest<N>(p, it.x + dx, it.y + dy, it.value);
+            nearest<N>(p, x, y, it.value);
         else
-            bilinear<N>(p, it.x + dx, it.y + dy, it.value);
+            bilinear<N>(p, x, y, it.value);
     };
     if (!mask) {
-        walk(cut, N, sample);
+        walk<N>(cut, p, position, sample);
         return;
     }
     MaskView m;
@@ -197,12 +266,13 @@ void shootMasked(QxCut *cut, const Plane &p, double dx, double dy, const QxMask 
         m.width = mask->width;
         m.height = mask->height;
     }
-    walk(cut, N, [&](QxPathItem &it) {
+    walk<N>(cut, p, position, [&](QxPathItem &it, double x, double y) {
+        // The mask is read at the item's own position, before the offsets.
         if (!(it.x >= 0 && it.x < m.width && it.y >= 0 && it.y < m.height))
             return;
         if (m.data[static_cast<int64_t>(it.y) * m.pitch + static_cast<int64_t>(it.x)] == 0)
             return;
-        sample(it);
+        sample(it, x, y);
     });
 }
 
