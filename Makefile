@@ -68,12 +68,14 @@ install: deps
 	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qx_libraries
 	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
 
-# The inspection demo on the sample picture; the annotated copy goes to the
+# The inspection demo on the sample picture, then the cut tool's: the
+# annotated copy and the picture of every cut with its profile go to the
 # build directory.
 demo: deps
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF
-	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxinspect
+	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxinspect qxcuts
 	cd $(BUILD_RELEASE) && ./bin/qxinspect
+	cd $(BUILD_RELEASE) && ./bin/qxcuts
 
 bench: bench-deps
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_BENCH=ON -DQX_PYTHON=ON
