@@ -6,9 +6,7 @@ namespace {
 
 QxCut *create()
 {
-    const __qx_point_f64_ v[3] = {
-        {11, 30}, {11 + 58 * 0.5, 30 + 58 * 0.86602540378443864676}, {69, 30}};
-    return trax::createVertexCut(QCT_POLYGON, v, 3);
+    return trax::createVertexCut(QCT_POLYGON, trax::kDefaultChain, 3);
 }
 
 bool build(QxCut *c)

@@ -1,7 +1,7 @@
 // TraxRake.cpp - the rake cut: segmentCount parallel teeth across the
 // rectangle (x1, y1)-(x2, y2), left to right, each sampled from the y1 side
 // to the y2 side, all turned about the rectangle's centre by angle.
-#include "trax_internal.h"
+#include "shape_parts.h"
 
 #include <qx/geon.h>
 
@@ -12,16 +12,18 @@ namespace {
 
 using Rec = QxCutRake;
 
-Rec *rec(QxCut *c) { return reinterpret_cast<Rec *>(c); }
-const Rec *rec(const QxCut *c) { return reinterpret_cast<const Rec *>(c); }
+// Geometry indices 0..4; the segment count (5) is an integer of its own.
+double *field(Rec *r, int32_t index)
+{
+    double *f[] = {&r->x1, &r->y1, &r->x2, &r->y2, &r->angle};
+    return index >= 0 && index < 5 ? f[index] : nullptr;
+}
 
 QxCut *create()
 {
-    auto *p = reinterpret_cast<Rec *>(trax::allocCut(sizeof(Rec), QCT_RAKE));
-    if (!p)
-        return nullptr;
-    p->x1 = 15, p->y1 = 15, p->x2 = 65, p->y2 = 45, p->angle = 0, p->segmentCount = 2;
-    return trax::finishCreate(reinterpret_cast<QxCut *>(p));
+    return trax::createShape<Rec>(QCT_RAKE, [](Rec &r) {
+        r.x1 = 15, r.y1 = 15, r.x2 = 65, r.y2 = 45, r.angle = 0, r.segmentCount = 2;
+    });
 }
 
 double stepOf(const Rec *r)
@@ -31,7 +33,7 @@ double stepOf(const Rec *r)
 
 bool build(QxCut *c)
 {
-    const Rec *r = rec(c);
+    const Rec *r = trax::as<Rec>(c);
     QX_PRECONDITION(r->segmentCount >= 1);
     const double step = stepOf(r), mx = (r->x1 + r->x2) / 2, my = (r->y1 + r->y2) / 2;
     const bool turn = std::fabs(r->angle) > 0.0001;
@@ -50,43 +52,23 @@ bool build(QxCut *c)
 
 void set(QxCut *c, int32_t index, double v)
 {
-    Rec *r = rec(c);
-    switch (index) {
-    case 0: r->x1 = v; break;
-    case 1: r->y1 = v; break;
-    case 2: r->x2 = v; break;
-    case 3: r->y2 = v; break;
-    case 4: r->angle = v; break;
-    case 5:
-        if (v >= 1)
-            r->segmentCount = trax::countFrom(v, 1);
-        break;
-    default: break;
-    }
+    Rec *r = trax::as<Rec>(c);
+    if (double *f = field(r, index))
+        *f = v;
+    else if (index == 5 && v >= 1) // a count below 1 is ignored
+        r->segmentCount = trax::countFrom(v, 1);
 }
 
 double get(const QxCut *c, int32_t index)
 {
-    const Rec *r = rec(c);
-    switch (index) {
-    case 0: return r->x1;
-    case 1: return r->y1;
-    case 2: return r->x2;
-    case 3: return r->y2;
-    case 4: return r->angle;
-    case 5: return r->segmentCount;
-    default: return 4294967295.0;
-    }
-}
-
-int32_t count(const QxCut *)
-{
-    return 6;
+    if (const double *f = field(const_cast<Rec *>(trax::as<Rec>(c)), index))
+        return *f;
+    return index == 5 ? trax::as<Rec>(c)->segmentCount : 4294967295.0;
 }
 
 QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 {
-    const Rec *r = rec(c);
+    const Rec *r = trax::as<Rec>(c);
     QX_PRECONDITION(r->segmentCount >= 1);
     trax::Pieces pieces(ctx, h, std::max(r->segmentCount, 1));
     if (!pieces.ok())
@@ -105,19 +87,8 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
     return pieces.finish();
 }
 
-void points(QxCut *c, trax::PointVisitor fn, void *param)
-{
-    fn(rec(c)->x1, rec(c)->y1, param);
-    fn(rec(c)->x2, rec(c)->y2, param);
-}
-
-void scale(QxCut *c, double sx, double sy)
-{
-    rec(c)->x1 *= sx, rec(c)->x2 *= sx;
-    rec(c)->y1 *= sy, rec(c)->y2 *= sy;
-}
-
 } // namespace
 
-const trax::ShapeOps trax::kRakeOps = {create, build, set, get, count, draw, points, scale,
+const trax::ShapeOps trax::kRakeOps = {create, build, set, get, trax::fixedCount<6>, draw,
+                                       trax::cornerPoints<Rec>, trax::scaleCorners<Rec>,
                                        sizeof(Rec)};

@@ -1,7 +1,7 @@
 // TraxSpoke.cpp - the spoke cut: segmentCount radial segments from
 // innerRadius out to outerRadius, by increasing angle from 0, all turned
 // about the centre by angle.
-#include "trax_internal.h"
+#include "shape_parts.h"
 
 #include <qx/geon.h>
 
@@ -12,17 +12,20 @@ namespace {
 
 using Rec = QxCutSpoke;
 
-Rec *rec(QxCut *c) { return reinterpret_cast<Rec *>(c); }
-const Rec *rec(const QxCut *c) { return reinterpret_cast<const Rec *>(c); }
+// Geometry indices 0..4 (spoke radii are not clamped); the segment count
+// (5) is an integer of its own.
+double *field(Rec *r, int32_t index)
+{
+    double *f[] = {&r->cx, &r->cy, &r->innerRadius, &r->outerRadius, &r->angle};
+    return index >= 0 && index < 5 ? f[index] : nullptr;
+}
 
 QxCut *create()
 {
-    auto *p = reinterpret_cast<Rec *>(trax::allocCut(sizeof(Rec), QCT_SPOKE));
-    if (!p)
-        return nullptr;
-    p->cx = 36, p->cy = 36, p->innerRadius = 12, p->outerRadius = 25, p->angle = 0;
-    p->segmentCount = 4;
-    return trax::finishCreate(reinterpret_cast<QxCut *>(p));
+    return trax::createShape<Rec>(QCT_SPOKE, [](Rec &r) {
+        r.cx = 36, r.cy = 36, r.innerRadius = 12, r.outerRadius = 25, r.angle = 0;
+        r.segmentCount = 4;
+    });
 }
 
 // Ends of spoke i, before the spoke angle; the angle of each spoke is
@@ -41,7 +44,7 @@ template <typename Fn> void forEachSpoke(const Rec *r, int32_t n, Fn fn)
 
 bool build(QxCut *c)
 {
-    const Rec *r = rec(c);
+    const Rec *r = trax::as<Rec>(c);
     QX_PRECONDITION(r->segmentCount >= 2);
     QX_PRECONDITION(!(r->outerRadius - r->innerRadius + 0.5 < 1));
     const bool turn = std::fabs(r->angle) > 0.0001;
@@ -60,40 +63,23 @@ bool build(QxCut *c)
 
 void set(QxCut *c, int32_t index, double v)
 {
-    Rec *r = rec(c);
-    switch (index) {
-    case 0: r->cx = v; break;
-    case 1: r->cy = v; break;
-    case 2: r->innerRadius = v; break;
-    case 3: r->outerRadius = v; break;
-    case 4: r->angle = v; break;
-    case 5: r->segmentCount = trax::countFrom(v, 2); break;
-    default: break;
-    }
+    Rec *r = trax::as<Rec>(c);
+    if (double *f = field(r, index))
+        *f = v;
+    else if (index == 5)
+        r->segmentCount = trax::countFrom(v, 2); // at least 2
 }
 
 double get(const QxCut *c, int32_t index)
 {
-    const Rec *r = rec(c);
-    switch (index) {
-    case 0: return r->cx;
-    case 1: return r->cy;
-    case 2: return r->innerRadius;
-    case 3: return r->outerRadius;
-    case 4: return r->angle;
-    case 5: return r->segmentCount;
-    default: return 4294967295.0;
-    }
-}
-
-int32_t count(const QxCut *)
-{
-    return 6;
+    if (const double *f = field(const_cast<Rec *>(trax::as<Rec>(c)), index))
+        return *f;
+    return index == 5 ? trax::as<Rec>(c)->segmentCount : 4294967295.0;
 }
 
 QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 {
-    const Rec *r = rec(c);
+    const Rec *r = trax::as<Rec>(c);
     QX_PRECONDITION(r->segmentCount >= 2);
     trax::Pieces pieces(ctx, h, std::max(r->segmentCount, 1));
     if (!pieces.ok())
@@ -111,18 +97,8 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
     return pieces.finish();
 }
 
-void points(QxCut *c, trax::PointVisitor fn, void *param)
-{
-    fn(rec(c)->cx, rec(c)->cy, param);
-}
-
-void scale(QxCut *c, double sx, double sy)
-{
-    Rec *r = rec(c);
-    r->cx *= sx, r->cy *= sy, r->innerRadius *= sx, r->outerRadius *= sx;
-}
-
 } // namespace
 
-const trax::ShapeOps trax::kSpokeOps = {create, build, set, get, count, draw, points, scale,
+const trax::ShapeOps trax::kSpokeOps = {create, build, set, get, trax::fixedCount<6>, draw,
+                                        trax::centrePoints<Rec>, trax::scaleRings<Rec>,
                                         sizeof(Rec)};

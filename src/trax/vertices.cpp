@@ -37,6 +37,9 @@ __qx_point_f_ *alignedVertices(const QxCut *c)
 
 } // namespace
 
+const __qx_point_f64_ kDefaultChain[3] = {
+    {11, 30}, {11 + 58 * 0.5, 30 + 58 * 0.86602540378443864676}, {69, 30}};
+
 QxCut *createVertexCut(int32_t type, const __qx_point_f64_ *defaults, int32_t n)
 {
     auto *p = reinterpret_cast<QxCutVertices *>(allocCut(sizeof(QxCutVertices), type));

@@ -17,6 +17,10 @@ inline const QxCutVertices *verticesOf(const QxCut *c)
     return reinterpret_cast<const QxCutVertices *>(c);
 }
 
+// The default vertices of the polyline and the polygon: (11, 30), the point
+// 58 pixels from it at 60 degrees, (69, 30).
+extern const __qx_point_f64_ kDefaultChain[3];
+
 // A new vertex cut of the type with a copy of the default vertices.
 QxCut *createVertexCut(int32_t type, const __qx_point_f64_ *defaults, int32_t n);
 
