@@ -61,6 +61,16 @@ template <int N> inline void zero(double *value)
         value[k] = 0;
 }
 
+struct ByteValues {
+    double v[256];
+    constexpr ByteValues() : v()
+    {
+        for (int i = 0; i < 256; ++i)
+            v[i] = i;
+    }
+};
+constexpr ByteValues kByteValue;
+
 // Bilinear sample near or past the border, or at a position that is not
 // finite: neighbours outside the image read 0.
 template <int N> void bilinearEdge(const Plane &p, double x, double y, double *value)
@@ -101,9 +111,12 @@ __attribute__((always_inline)) inline void bilinear(const Plane &p, double x, do
     const double fx = x - static_cast<double>(x0), fy = y - static_cast<double>(y0);
     const uint8_t *a = p.data + y0 * p.pitch + x0 * N;
     const uint8_t *b = a + p.pitch;
+    // Bytes as doubles from a table: the same exact values (and exact
+    // differences) as converting them, with loads in place of conversions.
+    const double *v = kByteValue.v;
     for (int k = 0; k < N; ++k) {
-        double top = a[k] + fx * (a[N + k] - a[k]);
-        double bottom = b[k] + fx * (b[N + k] - b[k]);
+        double top = v[a[k]] + fx * (v[a[N + k]] - v[a[k]]);
+        double bottom = v[b[k]] + fx * (v[b[N + k]] - v[b[k]]);
         value[k] = top + fy * (bottom - top);
     }
 }
