@@ -115,5 +115,6 @@ void registerContours(py::module_ &m);
 void registerStats(py::module_ &m);
 void registerBank(py::module_ &m);
 void registerCut(py::module_ &m);
+void registerMatch(py::module_ &m);
 
 } // namespace qxpy

@@ -19,6 +19,9 @@ PYBIND11_MODULE(_qx, m)
     qxpy::registerContours(m);
     qxpy::registerStats(m);
     qxpy::registerBank(m);
+#if defined(QX_PY_FYND)
+    qxpy::registerMatch(m);
+#endif
 #if defined(QX_PY_TRAX)
     qxpy::registerCut(m);
 #endif
