@@ -39,6 +39,21 @@ struct SdkError {
 const char *errorName(int32_t code);
 void registerErrors(py::module_ &m);
 
+// The values of an SDK sequence, in order, as pointers to T.
+template <class T>
+std::vector<T *> sequenceValues(QxSequence *seq)
+{
+    std::vector<T *> values;
+    QxSequenceReader reader;
+    void *value = nullptr;
+    if (seq && qxdBeginRead_(seq, &reader, 0)) {
+        while (qsqReadNext_(&reader, &value))
+            values.push_back(static_cast<T *>(value));
+        qxdEndRead_(seq, &reader);
+    }
+    return values;
+}
+
 // ---- images ----------------------------------------------------------------
 
 struct ImageHandle {

@@ -14,16 +14,7 @@ namespace {
 struct ListHandle {
     QxSequence *seq = nullptr;
     std::vector<QxBlob *> blobs; // the sequence's values, in its order
-    explicit ListHandle(QxSequence *s) : seq(s)
-    {
-        QxSequenceReader reader;
-        void *value = nullptr;
-        if (seq && qxdBeginRead_(seq, &reader, 0)) {
-            while (qsqReadNext_(&reader, &value))
-                blobs.push_back(static_cast<QxBlob *>(value));
-            qxdEndRead_(seq, &reader);
-        }
-    }
+    explicit ListHandle(QxSequence *s) : seq(s), blobs(sequenceValues<QxBlob>(s)) {}
     ~ListHandle() { qxReleaseBlobList(&seq); }
     ListHandle(const ListHandle &) = delete;
     ListHandle &operator=(const ListHandle &) = delete;

@@ -9,16 +9,7 @@ namespace {
 struct ContourSet {
     QxSequence *seq = nullptr;
     std::vector<QxContour *> contours;
-    explicit ContourSet(QxSequence *s) : seq(s)
-    {
-        QxSequenceReader reader;
-        void *value = nullptr;
-        if (seq && qxdBeginRead_(seq, &reader, 0)) {
-            while (qsqReadNext_(&reader, &value))
-                contours.push_back(static_cast<QxContour *>(value));
-            qxdEndRead_(seq, &reader);
-        }
-    }
+    explicit ContourSet(QxSequence *s) : seq(s), contours(sequenceValues<QxContour>(s)) {}
     ~ContourSet() { qxReleaseContours(&seq); }
     ContourSet(const ContourSet &) = delete;
     ContourSet &operator=(const ContourSet &) = delete;
