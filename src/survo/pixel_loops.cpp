@@ -162,52 +162,57 @@ void ByteHistogram::clear() noexcept
     std::memset(table, 0, sizeof table);
 }
 
-// Sixteen bytes per step, spread over the eight tables two by two, so that a
-// value repeated along the run waits on an increment only every eight bytes.
-// A step whose sixteen bytes are all equal (flat image areas, binary images)
-// is counted with one addition.
-void ByteHistogram::add(const uint8_t *p, int64_t n) noexcept
+namespace {
+
+// True when the 32 bytes at p all equal p[0].
+inline bool flat32(const uint8_t *p) noexcept
 {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t pattern = p[0] * kOnes;
+    uint64_t w[4];
+    std::memcpy(w, p, sizeof w);
+    return ((w[0] ^ pattern) | (w[1] ^ pattern) | (w[2] ^ pattern) | (w[3] ^ pattern)) == 0;
+}
+
+} // namespace
+
+// One table per byte position of a 16-byte group, so a value repeated along
+// the run waits on its own increment only every sixteen bytes.  The bytes are
+// read one by one: a byte load per counter is cheaper than pulling the bytes
+// out of wide words with shifts.  Flat areas (binary images, saturated or
+// black regions) are caught 32 bytes at a time and counted with one addition;
+// a step that is not flat counts the next 64 bytes without looking again,
+// which keeps the test to a few per cent of busy pictures.
+void ByteHistogram::add(const uint8_t *p, int64_t n) noexcept
+{
     int64_t x = 0;
-    for (; n - x >= 16; x += 16) {
-        uint64_t v, w;
-        std::memcpy(&v, p + x, 8);
-        std::memcpy(&w, p + x + 8, 8);
-        if (v == w && v == (v & 255) * kOnes) {
-            table[0][v & 255] += 16;
+    while (n - x >= 64) {
+        if (flat32(p + x)) {
+            table[0][p[x]] += 32;
+            x += 32;
             continue;
         }
-        ++table[0][v & 255];
-        ++table[1][(v >> 8) & 255];
-        ++table[2][(v >> 16) & 255];
-        ++table[3][(v >> 24) & 255];
-        ++table[4][w & 255];
-        ++table[5][(w >> 8) & 255];
-        ++table[6][(w >> 16) & 255];
-        ++table[7][(w >> 24) & 255];
-        ++table[0][(v >> 32) & 255];
-        ++table[1][(v >> 40) & 255];
-        ++table[2][(v >> 48) & 255];
-        ++table[3][v >> 56];
-        ++table[4][(w >> 32) & 255];
-        ++table[5][(w >> 40) & 255];
-        ++table[6][(w >> 48) & 255];
-        ++table[7][w >> 56];
+        const uint8_t *q = p + x;
+#pragma GCC unroll 64
+        for (int i = 0; i < 64; ++i)
+            ++table[i % kTables][q[i]];
+        x += 64;
     }
     for (; x < n; ++x)
-        ++table[x & 7][p[x]];
+        ++table[x % kTables][p[x]];
 }
 
 // Excluded bytes add 0, so the loop has no branch on the mask.
 void ByteHistogram::addMasked(const uint8_t *p, const uint8_t *m, int64_t n) noexcept
 {
     int64_t x = 0;
-    for (; n - x >= 8; x += 8)
-        for (int i = 0; i < 8; ++i)
+    for (; n - x >= kTables; x += kTables) {
+#pragma GCC unroll 16
+        for (int i = 0; i < kTables; ++i)
             table[i][p[x + i]] += m[x + i] != 0;
+    }
     for (; x < n; ++x)
-        table[x & 7][p[x]] += m[x] != 0;
+        table[x % kTables][p[x]] += m[x] != 0;
 }
 
 void ByteHistogram::foldInto(uint64_t *total) noexcept

@@ -32,11 +32,11 @@ uint64_t addAndSumBytesMasked(uint16_t *acc, const uint8_t *p, const uint8_t *m,
                               int64_t n) noexcept;
 
 // Partial histograms of one-byte values: kTables tables of 256 counters that
-// the runs are spread over, so consecutive equal values do not wait on each
+// the runs are spread over, so nearby equal values do not wait on each
 // other's increments.  Counters are 32-bit: the owner folds them into wider
 // totals before 2^32 - 1 values have been added.
 struct ByteHistogram {
-    static constexpr int kTables = 8;
+    static constexpr int kTables = 16;
     uint32_t table[kTables][256];
 
     void clear() noexcept;

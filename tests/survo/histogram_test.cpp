@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Reference {
@@ -93,6 +95,26 @@ TEST(StatsLoops, AgreeWithPlainLoops)
                 EXPECT_EQ(std::vector<int32_t>(both.begin(), both.begin() + s.width), cols);
                 EXPECT_EQ(std::vector<int32_t>(both.begin() + s.width, both.end()), rows);
             }
+        }
+    }
+}
+
+// Flat stretches are counted 32 bytes at a time: one odd byte at every
+// position of the first windows (and none) must still be counted exactly,
+// whole-run and row by row.
+TEST(StatsLoops, HistogramOfFlatRowsWithOneOddByte)
+{
+    for (int odd = -1; odd < 160; ++odd) {
+        for (int height : {1, 3}) {
+            Image img = filledImage(QIT_GRAY, 203, height, 7);
+            if (odd >= 0)
+                rowOf(img.get(), height - 1)[odd] = 200;
+            std::vector<int32_t> hist(256, -1);
+            ASSERT_EQ(qxHistogram(img.get(), nullptr, hist.data(), 256), 256);
+            const int32_t oddCount = odd >= 0 ? 1 : 0;
+            EXPECT_EQ(hist[7], 203 * height - oddCount) << odd;
+            EXPECT_EQ(hist[200], oddCount) << odd;
+            EXPECT_EQ(std::count(hist.begin(), hist.end(), 0), odd >= 0 ? 254 : 255) << odd;
         }
     }
 }
