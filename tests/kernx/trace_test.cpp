@@ -78,6 +78,33 @@ TEST(KernxTrace, RingGivesOuterAndHoleBorders)
     EXPECT_EQ(twiceArea(crack.chains[1].pts), -2 * 4);
 }
 
+// Objects taller than the rows the scan has prepared: a ring round a long
+// hole with a line standing in it, each walked down hundreds of rows from
+// its first pixel.
+TEST(KernxTrace, TallObjectsReachFarBelowTheScan)
+{
+    BinImage img = blankImage(QIT_BIN, 9, 300);
+    for (int y = 1; y <= 298; ++y)
+        for (int x = 1; x <= 7; ++x)
+            img->data.ptr[y * img->pitch + x] = y == 1 || y == 298 || x == 1 || x == 7;
+    for (int y = 3; y <= 296; ++y)
+        img->data.ptr[y * img->pitch + 4] = 1;
+    TraceResult all = traceImage(img.get(), 1, 1, 7);
+    ASSERT_EQ(all.answer, 3);
+    EXPECT_FALSE(all.chains[0].hole);
+    EXPECT_TRUE(all.chains[1].hole);
+    EXPECT_FALSE(all.chains[2].hole);
+    EXPECT_EQ(all.chains[0].pts.size(), 2u * (7 + 298) - 4);
+    EXPECT_EQ(all.chains[1].pts.size(), 2u * (5 + 296));
+    EXPECT_EQ(all.chains[2].pts.size(), 2u * 294 - 2);
+    TraceResult crack = traceImage(img.get(), 1, 4, 7);
+    ASSERT_EQ(crack.answer, 3);
+    long long twice = 0;
+    for (const Chain &c : crack.chains)
+        twice += twiceArea(c.pts);
+    EXPECT_EQ(twice, 2 * (2 * (7 + 298) - 4 + 294));
+}
+
 TEST(KernxTrace, DiagonalTouchesFollowTheConnectivity)
 {
     BinImage img = binFromText({

@@ -87,6 +87,10 @@ Tracer::Tracer(const QxImage *image, const TraceOptions &opt)
         offset_[d] = kDx[d & 7] + kDy[d & 7] * stride_;
 }
 
+// Allocates the framed copy.  Its rows are binarised in bands just ahead of
+// the scan and of any walk that reaches further down (ensureRow), so the
+// rows a walk visits are still in cache when it gets there; only the
+// removal of frame objects needs every row first.
 bool Tracer::prepare()
 {
     const int64_t rows = static_cast<int64_t>(h_) + 2;
@@ -97,27 +101,9 @@ bool Tracer::prepare()
     uint8_t *c = cells_.get();
     std::memset(c, 0, stride_);
     std::memset(c + (rows - 1) * stride_, 0, stride_ + 32);
-    for (int32_t y = 0; y < h_; ++y) {
-        const uint8_t *src = image_->data.ptr + static_cast<int64_t>(y) * image_->pitch;
-        uint8_t *dst = c + (y + 1) * stride_;
-        dst[0] = 0;
-        int32_t x = 0;
-        const __m128i one = _mm_set1_epi8(1);
-        for (; x + 16 <= w_; x += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 1 + x), _mm_min_epu8(v, one));
-        }
-        for (; x + 8 <= w_; x += 8) {
-            uint64_t v;
-            std::memcpy(&v, src + x, 8);
-            v = toOnes(v);
-            std::memcpy(dst + 1 + x, &v, 8);
-        }
-        for (; x < w_; ++x)
-            dst[1 + x] = src[x] != 0;
-        dst[w_ + 1] = 0;
-    }
+    ready_ = 1;
     if (!opt_.frameObjects) {
+        fillRows(rows);
         try {
             clearFrameObjects();
         } catch (const std::bad_alloc &) {
@@ -125,6 +111,43 @@ bool Tracer::prepare()
         }
     }
     return true;
+}
+
+// Binarises the pixel rows behind cell rows ready_ .. to-1 (cell row r holds
+// pixel row r - 1; the last cell row is the clear frame).
+void Tracer::fillRows(int64_t to)
+{
+    const int64_t last = std::min<int64_t>(to, static_cast<int64_t>(h_) + 1);
+    for (int64_t r = ready_; r < last; ++r)
+        binariseRow(static_cast<int32_t>(r - 1));
+    ready_ = to;
+}
+
+void Tracer::growTo(int64_t row)
+{
+    fillRows(std::min<int64_t>(std::max(row + 1, ready_ + kBand), static_cast<int64_t>(h_) + 2));
+}
+
+void Tracer::binariseRow(int32_t y)
+{
+    const uint8_t *src = image_->data.ptr + static_cast<int64_t>(y) * image_->pitch;
+    uint8_t *dst = cells_.get() + (y + 1) * stride_;
+    dst[0] = 0;
+    int32_t x = 0;
+    const __m128i one = _mm_set1_epi8(1);
+    for (; x + 16 <= w_; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 1 + x), _mm_min_epu8(v, one));
+    }
+    for (; x + 8 <= w_; x += 8) {
+        uint64_t v;
+        std::memcpy(&v, src + x, 8);
+        v = toOnes(v);
+        std::memcpy(dst + 1 + x, &v, 8);
+    }
+    for (; x < w_; ++x)
+        dst[1 + x] = src[x] != 0;
+    dst[w_ + 1] = 0;
 }
 
 // Clears every object that touches the frame, with the tracing
@@ -175,6 +198,7 @@ bool Tracer::run(ChainSink *sink)
         return false;
     uint8_t *c = cells_.get();
     for (int32_t y = 0; y < h_; ++y) {
+        ensureRow(y + 2); // the row and the one below, for walks that start here
         const int64_t base = (y + 1) * stride_ + 1; // cell of pixel (0, y)
         const uint8_t *row = c + base;
         int32_t x = 0;
@@ -243,20 +267,26 @@ template <bool Eight, bool Crack> void Tracer::walk(int64_t start, int32_t x, in
         c[start] = 3;
         if (record_ && opt_.singlePixels) {
             if (Crack)
-                emitCorners(x, y, 0, 8 + 0); // E, N, W, S edges
+                emitCorners(&points_, x, y, 0, 8 + 0); // E, N, W, S edges
             else
                 points_.push_back({x, y});
         }
         return;
     }
 
-    const int64_t last = start + offset_[d1];
+    // The loop works on locals: every store into the cells could otherwise
+    // alias the tracer's fields and force them to be read again each step.
+    int64_t off[16];
+    std::memcpy(off, offset_, sizeof off);
+    const bool record = record_;
+    std::vector<__qx_point_> points = std::move(points_);
+    const int64_t last = start + off[d1];
     int64_t here = start;
     int back = d1; // direction from here to the pixel the walk came from
     for (;;) {
         // Sweep counterclockwise from the pixel behind to the next set one.
         int u = back + kStep;
-        while (c[here + offset_[u]] == 0)
+        while (c[here + off[u]] == 0)
             u += kStep;
         // Directions back+kStep .. u-kStep were clear; east among them
         // exactly when the sweep passed 8.
@@ -264,41 +294,44 @@ template <bool Eight, bool Crack> void Tracer::walk(int64_t start, int32_t x, in
             c[here] = 3;
         else if (c[here] == 1)
             c[here] = 2;
-        if (record_) {
+        if (record) {
             if (Crack)
-                emitCorners(x, y, back + kStep, u);
+                emitCorners(&points, x, y, back + kStep, u);
             else
-                points_.push_back({x, y});
+                points.push_back({x, y});
         }
         const int d = u & 7;
-        const int64_t next = here + offset_[d];
+        const int64_t next = here + off[d];
         if (next == start && here == last)
             break;
         here = next;
         x += kDx[d];
         y += kDy[d];
+        ensureRow(y + 2);
         back = (d + 4) & 7;
     }
+    points_ = std::move(points);
 }
 
 // The pixel edges towards the clear directions from..to-1 (counterclockwise,
 // only the even ones are edges), each written as its first corner when the
 // pixel is walked round counterclockwise.
-void Tracer::emitCorners(int32_t x, int32_t y, int from, int to)
+void Tracer::emitCorners(std::vector<__qx_point_> *points, int32_t x, int32_t y, int from,
+                         int to)
 {
     for (int d = (from + 1) & ~1; d < to; d += 2) {
         switch (d & 7) {
         case 0:
-            points_.push_back({x + 1, y + 1});
+            points->push_back({x + 1, y + 1});
             break;
         case 2:
-            points_.push_back({x + 1, y});
+            points->push_back({x + 1, y});
             break;
         case 4:
-            points_.push_back({x, y});
+            points->push_back({x, y});
             break;
         default:
-            points_.push_back({x, y + 1});
+            points->push_back({x, y + 1});
             break;
         }
     }

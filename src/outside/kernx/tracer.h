@@ -56,10 +56,19 @@ public:
 
 private:
     bool prepare();
+    void fillRows(int64_t to);
+    void growTo(int64_t row);
+    void binariseRow(int32_t y);
+    // Makes cell row `row` (and those above it) ready to read.
+    void ensureRow(int64_t row)
+    {
+        if (row >= ready_)
+            growTo(row);
+    }
     void clearFrameObjects();
     bool startBorder(int64_t at, int32_t x, int32_t y, bool hole, ChainSink *sink);
     template <bool Eight, bool Crack> void walk(int64_t start, int32_t x, int32_t y, int dir0);
-    void emitCorners(int32_t x, int32_t y, int from, int to);
+    static void emitCorners(std::vector<__qx_point_> *points, int32_t x, int32_t y, int from, int to);
     void finishChain();
 
     const QxImage *image_;
@@ -67,6 +76,8 @@ private:
     int32_t w_ = 0, h_ = 0;
     int64_t stride_ = 0;
     std::unique_ptr<uint8_t[]> cells_;
+    int64_t ready_ = 0; // cell rows below this one are not binarised yet
+    static constexpr int64_t kBand = 32;
     int64_t offset_[16] = {};
     bool record_ = true; // whether the border being walked is wanted
     std::vector<__qx_point_> points_;
