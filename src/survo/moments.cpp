@@ -30,7 +30,6 @@ public:
         if (value == 0)
             return;
         copy_ = qxiClone(img, nullptr);
-        QX_PRECONDITION(copy_ != nullptr); // "pTmp"
         if (copy_ != nullptr)
             qxSetPixelEx(copy_, 0, value, 1);
         img_ = copy_;
@@ -148,7 +147,6 @@ QX_API __qx_box2d_ qxGetBoundBox(const QxImage *image, int32_t value) noexcept
     if (count <= 0)
         return none;
     auto *pts = static_cast<__qx_point_ *>(qxAlloc(static_cast<int64_t>(count) * 8));
-    QX_PRECONDITION(pts != nullptr); // "pPtArr"
     if (pts == nullptr)
         return none;
     Measured m(image, value);
