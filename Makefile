@@ -18,6 +18,8 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev \
             python3-dask python3-distributed
 # Peers that the benchmarks time side by side.
 BENCH_PACKAGES := libopencv-dev libfftw3-dev
+# `make format` only.
+FORMAT_PACKAGES := clang-format git
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -32,7 +34,8 @@ define install_missing
 	fi
 endef
 
-.PHONY: deps bench-deps test demo bench install python python-test clean
+.PHONY: deps bench-deps format-deps test test-sanitize test-release demo bench install python \
+        python-test format clean
 
 deps:
 	$(call install_missing,$(PACKAGES))
@@ -40,10 +43,25 @@ deps:
 bench-deps: deps
 	$(call install_missing,$(BENCH_PACKAGES))
 
-test: deps
+format-deps:
+	$(call install_missing,$(FORMAT_PACKAGES))
+
+# The suite runs twice: under AddressSanitizer and UBSan with the stated
+# preconditions checked (the diagnostic build), and on the optimised release
+# build, so the -O3 vector kernels are tested as users run them.  The release
+# build is the one the Python package and the demo use, so the pytest suite
+# runs against it without a third build.
+test: test-sanitize test-release
+
+test-sanitize: deps
 	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_TESTS=ON
 	cmake --build $(BUILD_TEST) -j$(JOBS)
 	cd $(BUILD_TEST) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS)
+
+test-release: deps
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON -DQX_PYTHON=ON
+	cmake --build $(BUILD_RELEASE) -j$(JOBS)
+	cd $(BUILD_RELEASE) && ctest --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory python-test
 
 # The Python package built in place (python/qx/_qx*.so) against the release
@@ -67,6 +85,11 @@ install: deps
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qx_libraries
 	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
+
+# Formats the lines the uncommitted change touches (.clang-format); the rest
+# of the tree is left as it is.
+format: format-deps
+	git clang-format --force --extensions c,h,cpp,hpp HEAD
 
 # The inspection demo on the sample picture, then the cut tool's: the
 # annotated copy and the picture of every cut with its profile go to the

@@ -1,21 +1,29 @@
 # Helpers shared by every library, test and benchmark of the tree.
 
 set(QX_INCLUDE_DIR ${CMAKE_SOURCE_DIR}/include)
-set(QX_VERSION_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/exports.map)
+
+# The project version (top-level CMakeLists.txt) is the one version number:
+# its major is the SONAME and the symbol version of the export script, and
+# envo's qxGetVersion reports major and minor.
+set(QX_VERSION_SCRIPT ${CMAKE_BINARY_DIR}/exports.map)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/exports.map.in ${QX_VERSION_SCRIPT} @ONLY)
 include(${CMAKE_SOURCE_DIR}/cmake/qx_install.cmake)
 
 # qx_add_library(name SOURCES ... [LINKS ...] [PRIVATE_LINKS ...] [NO_HEAPO])
-# One shared library with SONAME major 5, hidden symbols and the export
-# version script; every library links the memory pool unless NO_HEAPO.
-# The library is also registered for `make install` (qx_install.cmake).
+# One shared library with SONAME the project's major version, hidden symbols
+# and the export version script; every library links the memory pool unless
+# NO_HEAPO.  The library is also registered for `make install`
+# (qx_install.cmake).
 function(qx_add_library name)
   cmake_parse_arguments(ARG "NO_HEAPO" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${QX_INCLUDE_DIR}>
                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
                              PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/internal)
-  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 5
-                        LINK_DEPENDS ${QX_VERSION_SCRIPT})
+  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION}
+                        SOVERSION ${PROJECT_VERSION_MAJOR} LINK_DEPENDS ${QX_VERSION_SCRIPT})
+  target_compile_definitions(${name} PRIVATE QX_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+                             QX_VERSION_MINOR=${PROJECT_VERSION_MINOR})
   target_link_options(${name} PRIVATE -Wl,--version-script=${QX_VERSION_SCRIPT}
                       -Wl,--no-undefined)
   if(NOT ARG_NO_HEAPO)

@@ -1,7 +1,7 @@
 // raw.cpp - raw blobs: the whole foreground as one blob, one blob per
 // labelled component, and the E1 form that keeps the record holders.
 #include "blob_internal.h"
-#include "seglab/seglab.h"
+#include "survo/seglab.h"
 
 #include <cstring>
 

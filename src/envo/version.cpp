@@ -4,9 +4,15 @@
 #include <cstring>
 #include <unistd.h>
 
+// The project version (CMake) fills in the numbers.
+#define QX_TEXT_(v) #v
+#define QX_TEXT(v) QX_TEXT_(v)
+
 namespace {
-constexpr int32_t kMajor = 5;
-constexpr int32_t kMinor = 0;
+constexpr int32_t kMajor = QX_VERSION_MAJOR;
+constexpr int32_t kMinor = QX_VERSION_MINOR;
+constexpr const char kVersionText[] =
+    "Version " QX_TEXT(QX_VERSION_MAJOR) "." QX_TEXT(QX_VERSION_MINOR);
 constexpr size_t kPathCapacity = 261; // 260 characters and the terminator
 
 char appPath[kPathCapacity];
@@ -37,7 +43,7 @@ QX_API const char *qxGetVersion(int32_t *major, int32_t *minor) noexcept
         *major = kMajor;
     if (minor)
         *minor = kMinor;
-    return "Version 5.0";
+    return kVersionText;
 }
 
 QX_API const char *qxGetAppPath(void) noexcept

@@ -2,6 +2,7 @@
 // threshold, gray value and shading of a colour, pyramid scales, depth and
 // pitch of an image, integer and real powers.
 #include "geon_internal.h"
+#include "qx_pool.h"
 
 #include <qx/heapo.h>
 
@@ -93,10 +94,7 @@ QX_API int32_t qxCalcOtsu(int32_t maxValue, const uint32_t *values, int32_t coun
     for (int32_t i = 0; i < count; ++i)
         if (values[i] > static_cast<uint32_t>(maxValue))
             return 0;
-    int64_t bytes;
-    if (!qx::mulSize(int64_t{maxValue} + 1, sizeof(float), &bytes))
-        return 0;
-    auto *hist = static_cast<float *>(qxAlloc(bytes));
+    qx::PoolArray<float> hist(int64_t{maxValue} + 1);
     if (!hist)
         return 0;
     for (int64_t i = 0; i <= maxValue; ++i)
@@ -105,9 +103,7 @@ QX_API int32_t qxCalcOtsu(int32_t maxValue, const uint32_t *values, int32_t coun
         hist[values[i]] += 1;
     for (int64_t i = 0; i <= maxValue; ++i)
         hist[i] /= static_cast<float>(count);
-    int32_t level = otsuLevel(hist, maxValue);
-    qxFree(hist);
-    return level;
+    return otsuLevel(hist.get(), maxValue);
 }
 
 QX_API int32_t qxCalcGray(int32_t colour, int32_t mode) noexcept

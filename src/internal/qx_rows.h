@@ -8,6 +8,7 @@
 //   rowsFit(rec, elemBytes)       the rows lie inside the block
 //   rowViewOf(rec, elemBytes, &v) the same check, answering a RowView
 //   rowAt(rec, y)                 first byte of row y (after a check)
+//   blockBytes(rec)               bytes safe for a whole-block copy or fill
 //
 // "Fit" means: pixels present, width and height at least 1, a pitch that
 // holds a row, and row(y)[0 .. width * elemBytes - 1] inside the block for
@@ -42,6 +43,18 @@ inline bool rowsFit(const QxImage *img, int32_t elemBytes) noexcept
 template <typename Record> inline uint8_t *rowAt(const Record *r, int64_t y) noexcept
 {
     return r->data.ptr + y * r->pitch;
+}
+
+// Bytes of a record's block that both the record and its rows vouch for,
+// for whole-block copies and fills: the smaller of size and height * pitch
+// (a view made over outside rows may record a padded size while its rows
+// are unpadded); 0 for a record without a positive size, height or pitch.
+inline int64_t blockBytes(const QxMatrix *m) noexcept
+{
+    if (m->height < 1 || m->pitch < 1 || m->size < 1)
+        return 0;
+    const int64_t rows = static_cast<int64_t>(m->height) * m->pitch;
+    return m->size < rows ? m->size : rows;
 }
 
 // Rows that a record vouches for (see rowsFit).

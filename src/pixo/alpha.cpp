@@ -1,6 +1,7 @@
 // alpha.cpp - RGBA to RGB (blended onto a background or onto black) and
 // RGB to RGBA (one alpha, or a transparent key colour).
 #include "convert_internal.h"
+#include "qx_pool.h"
 
 #include <cstring>
 
@@ -56,19 +57,6 @@ void premultiplyRow(const uint8_t *src, uint8_t *dst, int64_t n)
             dst[3 * i + c] = saturateByte(static_cast<float>(src[4 * i + c]) * x);
     }
 }
-
-// The pool block of n bytes, given back when it goes out of scope.
-class PoolBytes {
-public:
-    explicit PoolBytes(int64_t n) : p_(static_cast<uint8_t *>(qxAlloc(n))) {}
-    ~PoolBytes() { qxFree(p_); }
-    PoolBytes(const PoolBytes &) = delete;
-    PoolBytes &operator=(const PoolBytes &) = delete;
-    uint8_t *get() const { return p_; }
-
-private:
-    uint8_t *p_;
-};
 
 // Marks (1) the pixels of the key colour; returns how many there are.
 int64_t markKey(const QxImage *img, uint32_t key, uint8_t *mark)
@@ -198,18 +186,15 @@ QX_API int32_t qxiCvt24To32E1(QxImage *image, uint32_t keyColour, int32_t border
     if (image->bVirtual || !pixelsUsable(image, 3))
         return fail(QX_ERR_BAD_ARGUMENT, 0);
     const int64_t w = image->width, h = image->height;
-    PoolBytes mark(w * h);
-    if (!mark.get())
+    PoolArray<uint8_t> mark(w * h);
+    if (!mark)
         return fail(QX_ERR_NO_MEMORY, 0);
     int64_t keyCount = markKey(image, keyColour, mark.get());
     if (borderOnly && keyCount > 0) {
-        int64_t stackBytes;
-        if (!mulSize(keyCount, static_cast<int64_t>(sizeof(int64_t)), &stackBytes))
+        PoolArray<int64_t> stack(keyCount);
+        if (!stack)
             return fail(QX_ERR_NO_MEMORY, 0);
-        PoolBytes stack(stackBytes);
-        if (!stack.get())
-            return fail(QX_ERR_NO_MEMORY, 0);
-        keepBorderConnected(mark.get(), w, h, reinterpret_cast<int64_t *>(stack.get()));
+        keepBorderConnected(mark.get(), w, h, stack.get());
     }
     int64_t y = 0;
     const uint8_t *m = mark.get();

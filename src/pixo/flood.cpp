@@ -64,16 +64,6 @@ int32_t floodChannels(int32_t type)
     return type == QIT_RGB ? 3 : type == QIT_RGBA ? 4 : 1;
 }
 
-// Bytes of a matrix's block that are really there: a view over outside rows
-// may record a padded size while its rows are unpadded.
-uint64_t matrixBytes(const QxMatrix *m)
-{
-    if (m->height < 1 || m->pitch < 1 || m->size < 1)
-        return 0;
-    int64_t rows = static_cast<int64_t>(m->height) * m->pitch;
-    return static_cast<uint64_t>(m->size < rows ? m->size : rows);
-}
-
 } // namespace
 
 extern "C" {
@@ -181,7 +171,7 @@ QX_API int32_t qxiFloodMat2(QxImage *image, const QxMatrix *matrix) noexcept
         return matrixChannels;
     if (matrix->width != image->width || matrix->height != image->height)
         return -1;
-    qxiFloodMat(image, matrix->dataType, matrix->data.ptr, matrixBytes(matrix));
+    qxiFloodMat(image, matrix->dataType, matrix->data.ptr, static_cast<uint64_t>(blockBytes(matrix)));
     return 0;
 }
 

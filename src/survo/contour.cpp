@@ -4,11 +4,11 @@
 #include <qx/kernx.h>
 #include <qx/survo.h>
 
+#include "qx_guard.h"
 #include "qx_internal.h"
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace {
@@ -85,7 +85,6 @@ extern "C" {
 QX_API QxContour *qxCreateContour(int32_t type) noexcept
 {
     auto *c = static_cast<QxContour *>(qxAlloc(sizeof(QxContour)));
-    QX_PRECONDITION(c != nullptr); // "cntr"
     if (c == nullptr)
         return nullptr;
     *c = {QX_KIND_CONTOUR, type, 0, 0, 0, nullptr};
@@ -117,7 +116,6 @@ QX_API QxContour *qxCloneContour(const QxContour *contour) noexcept
     if (contour->arrSize > 0 && pointCoder(contour->coder) && contour->pPtArr != nullptr) {
         const int64_t bytes = static_cast<int64_t>(contour->arrSize) * 8;
         c->pPtArr = static_cast<__qx_point_ *>(qxAlloc(bytes));
-        QX_PRECONDITION(c->pPtArr != nullptr); // "cntr->pPtArr"
         if (c->pPtArr == nullptr) {
             qxDestroyContour(c);
             return nullptr;
@@ -173,12 +171,12 @@ QX_API int32_t qxChooseContours(QxSequence *seq, int32_t keep, int32_t by) noexc
         void *contour;
     };
     std::vector<Entry> list;
-    try {
-        list.reserve(static_cast<size_t>(count));
-    } catch (const std::bad_alloc &) {
-        QX_PRECONDITION(false); // the work list could not be had
+    // Without memory for the work list nothing is removed.
+    if (!qx::guarded(false, [&] {
+            list.reserve(static_cast<size_t>(count));
+            return true;
+        }))
         return count;
-    }
     const int32_t feature = by == 1 ? 1 : 2;
     for (QxSequenceNode *n = seq->first; n != nullptr; n = n->next)
         list.push_back({by == 1 || by == 2

@@ -2,18 +2,20 @@
 // label lists, and picking one component out of a label matrix.
 //
 //   qxConvertBinToLabel     two raster passes with label merging
-//   qxConvertBinToLabelE2   flood fill into a label matrix
-//   qxConvertBinToLabelE1   flood fill into a list of components
+//   qxConvertBinToLabelE2   the labelling pass (seglab.h) into a label matrix
+//   qxConvertBinToLabelE1   the labelling pass into a list of components
 //   qxConvertBinToLabelE3   kept in the interface, not implemented
 //   qxDestroyLabelList, qxPickLabels
 //
 // Results (matrices, nodes, point arrays) come from the matrix library and
-// the memory pool; work tables are standard containers, and running out of
-// memory anywhere frees everything and answers null.
+// the memory pool; the two-pass labelling's work tables are standard
+// containers.  Running out of memory anywhere frees everything and answers
+// null.
 #include <qx/heapo.h>
 #include <qx/survo.h>
 
 #include "qx_guard.h"
+#include "seglab.h"
 #include "stats_internal.h"
 
 #include <cstring>
@@ -29,9 +31,8 @@ struct Step {
     int32_t dx, dy;
 };
 
-// Right, left, up, down; then lower-left, upper-left, upper-right,
-// lower-right for 8-connectivity.
-constexpr Step kSteps[8] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}, {-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
+// Right, left, up, down: the neighbours qxPickLabels walks.
+constexpr Step kSteps[4] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
 
 struct MatrixDeleter {
     void operator()(QxMatrix *m) const noexcept { qxDestroyMatrix(m); }
@@ -57,119 +58,81 @@ MatrixPtr newLabelMatrix(const Plane &p) noexcept
 
 inline int32_t *labelRow(QxMatrix *m, int64_t y) noexcept
 {
-    return reinterpret_cast<int32_t *>(m->data.ptr + y * m->pitch);
+    return reinterpret_cast<int32_t *>(qx::rowAt(m, y));
 }
 
 // ---- flood fill ---------------------------------------------------------
+//
+// Both fills are the shared labelling pass (seglab.h): every non-zero pixel
+// not yet taken seeds a component in raster order, and the components are
+// numbered 1, 2, ... in that order.
 
-// Breadth-first fill of one component from (x0, y0).  visit(x, y) answers
-// whether the pixel joins (and marks it); the queue doubles as the list of
-// the component's positions in fill order.
-template <typename Visit>
-void fillComponent(const Plane &p, int32_t x0, int32_t y0, int steps, Visit visit,
-                   std::vector<__qx_point_> &queue)
-{
-    queue.clear();
-    queue.push_back({x0, y0});
-    for (size_t head = 0; head < queue.size(); ++head) {
-        const __qx_point_ at = queue[head];
-        for (int s = 0; s < steps; ++s) {
-            const int32_t x = at.x + kSteps[s].dx, y = at.y + kSteps[s].dy;
-            if (x < 0 || y < 0 || x >= p.width || y >= p.height)
-                continue;
-            if (visit(x, y))
-                queue.push_back({x, y});
-        }
-    }
-}
-
-MatrixPtr fillLabels(const Plane &p, int steps, int32_t *components)
+// Writes each component's number into a zeroed label matrix.
+MatrixPtr fillLabels(const QxImage *image, const Plane &p, bool eight,
+                     int32_t *components) noexcept
 {
     MatrixPtr m = newLabelMatrix(p);
     if (!m)
         return nullptr;
     qxmZero(m.get());
-    std::vector<__qx_point_> queue;
+    qx::seglab::WorkImage work;
+    if (!work.load(image))
+        return nullptr;
     int32_t label = 0;
-    for (int32_t y = 0; y < p.height; ++y) {
-        const uint8_t *row = p.row(y);
-        int32_t *labels = labelRow(m.get(), y);
-        for (int32_t x = 0; x < p.width; ++x) {
-            if (!row[x] || labels[x])
-                continue;
-            ++label;
-            labels[x] = label;
-            fillComponent(p, x, y, steps,
-                          [&](int32_t nx, int32_t ny) {
-                              int32_t *l = labelRow(m.get(), ny) + nx;
-                              if (*l || p.row(ny)[nx] != 1)
-                                  return false;
-                              *l = label;
-                              return true;
-                          },
-                          queue);
-        }
-    }
+    QxMatrix *out = m.get();
+    auto visit = [&](const auto &c) {
+        ++label;
+        for (int64_t i = 0; i < c.count; ++i)
+            labelRow(out, c.y(i))[c.x(i)] = label;
+        return true;
+    };
+    if (!qx::seglab::forEachComponent(work, eight, [](uint8_t) { return true; }, visit))
+        return nullptr;
     *components = label;
     return m;
 }
 
-QxLabelNode *newNode(int32_t label, const std::vector<__qx_point_> &points) noexcept
+// A list node holding one component's positions in fill order.
+template <typename Comp> QxLabelNode *newNode(int32_t label, const Comp &c) noexcept
 {
     auto *node = static_cast<QxLabelNode *>(qxAlloc(sizeof(QxLabelNode)));
     if (!node)
         return nullptr;
-    const int64_t bytes = static_cast<int64_t>(points.size() * sizeof(__qx_point_));
-    node->pPtArr = static_cast<__qx_point_ *>(qxAlloc(bytes));
+    node->pPtArr = static_cast<__qx_point_ *>(qxAlloc(c.count * int64_t{sizeof(__qx_point_)}));
     if (!node->pPtArr) {
         qxFree(node);
         return nullptr;
     }
-    std::memcpy(node->pPtArr, points.data(), static_cast<size_t>(bytes));
+    for (int64_t i = 0; i < c.count; ++i)
+        node->pPtArr[i] = {c.x(i), c.y(i)};
     node->label = label;
-    node->count = static_cast<int32_t>(points.size());
+    node->count = static_cast<int32_t>(c.count);
     node->next = nullptr;
     return node;
 }
 
-ListPtr fillList(const Plane &p, int steps, int32_t *components)
+ListPtr fillList(const QxImage *image, bool eight, int32_t *components) noexcept
 {
-    // A private copy of the pixels: a pixel is cleared once it is taken.
-    std::vector<uint8_t> copy(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
-    for (int32_t y = 0; y < p.height; ++y)
-        std::memcpy(&copy[static_cast<size_t>(y) * p.width], p.row(y), static_cast<size_t>(p.width));
-    auto at = [&](int32_t x, int32_t y) -> uint8_t & {
-        return copy[static_cast<size_t>(y) * p.width + x];
-    };
+    qx::seglab::WorkImage work;
+    if (!work.load(image))
+        return nullptr;
     ListPtr head;
     QxLabelNode *tail = nullptr;
-    std::vector<__qx_point_> queue;
     int32_t label = 0;
-    for (int32_t y = 0; y < p.height; ++y) {
-        for (int32_t x = 0; x < p.width; ++x) {
-            if (!at(x, y))
-                continue;
-            ++label;
-            at(x, y) = 0;
-            fillComponent(p, x, y, steps,
-                          [&](int32_t nx, int32_t ny) {
-                              uint8_t &v = at(nx, ny);
-                              if (v != 1)
-                                  return false;
-                              v = 0;
-                              return true;
-                          },
-                          queue);
-            QxLabelNode *node = newNode(label, queue);
-            if (!node)
-                return nullptr;
-            if (tail)
-                tail->next = node;
-            else
-                head.reset(node);
-            tail = node;
-        }
-    }
+    auto visit = [&](const auto &c) {
+        QxLabelNode *node = newNode(label + 1, c);
+        if (!node)
+            return false;
+        ++label;
+        if (tail)
+            tail->next = node;
+        else
+            head.reset(node);
+        tail = node;
+        return true;
+    };
+    if (!qx::seglab::forEachComponent(work, eight, [](uint8_t) { return true; }, visit))
+        return nullptr;
     *components = label;
     return head;
 }
@@ -427,13 +390,11 @@ QX_API QxMatrix *qxConvertBinToLabelE2(const QxImage *image, int32_t eightConnec
     Plane p;
     if (!binaryPlane(image, &p) || (p.width == 1 && p.height == 1))
         return nullptr;
-    return qx::guarded(static_cast<QxMatrix *>(nullptr), [&] {
-        int32_t components = 0;
-        MatrixPtr m = fillLabels(p, eightConnected ? 8 : 4, &components);
-        if (m && count)
-            *count = components;
-        return m.release();
-    });
+    int32_t components = 0;
+    MatrixPtr m = fillLabels(image, p, eightConnected != 0, &components);
+    if (m && count)
+        *count = components;
+    return m.release();
 }
 
 QX_API QxLabelNode *qxConvertBinToLabelE1(const QxImage *image, int32_t eightConnected,
@@ -445,13 +406,11 @@ QX_API QxLabelNode *qxConvertBinToLabelE1(const QxImage *image, int32_t eightCon
     Plane p;
     if (!binaryPlane(image, &p) || (p.width == 1 && p.height == 1))
         return nullptr;
-    return qx::guarded(static_cast<QxLabelNode *>(nullptr), [&] {
-        int32_t components = 0;
-        ListPtr head = fillList(p, eightConnected ? 8 : 4, &components);
-        if (head && count)
-            *count = components;
-        return head.release();
-    });
+    int32_t components = 0;
+    ListPtr head = fillList(image, eightConnected != 0, &components);
+    if (head && count)
+        *count = components;
+    return head.release();
 }
 
 QX_API QxMatrix *qxConvertBinToLabelE3(const QxImage *, int32_t, int32_t *) noexcept

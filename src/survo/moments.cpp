@@ -8,6 +8,7 @@
 #include <qx/survo.h>
 
 #include "qx_internal.h"
+#include "qx_pool.h"
 
 #include <cmath>
 
@@ -30,7 +31,6 @@ public:
         if (value == 0)
             return;
         copy_ = qxiClone(img, nullptr);
-        QX_PRECONDITION(copy_ != nullptr); // "pTmp"
         if (copy_ != nullptr)
             qxSetPixelEx(copy_, 0, value, 1);
         img_ = copy_;
@@ -147,20 +147,18 @@ QX_API __qx_box2d_ qxGetBoundBox(const QxImage *image, int32_t value) noexcept
     const int32_t count = qxCountPixels(image, nullptr);
     if (count <= 0)
         return none;
-    auto *pts = static_cast<__qx_point_ *>(qxAlloc(static_cast<int64_t>(count) * 8));
-    QX_PRECONDITION(pts != nullptr); // "pPtArr"
-    if (pts == nullptr)
+    qx::PoolArray<__qx_point_> pts(count);
+    if (!pts)
         return none;
     Measured m(image, value);
     __qx_box2d_ box = none;
     if (m.get() != nullptr) {
         // The copy keeps the number of set pixels, so this fills the array;
         // the capacity bounds it whatever the copy holds.
-        const int32_t got = qxRetrievePosArray(m.get(), pts, count);
+        const int32_t got = qxRetrievePosArray(m.get(), pts.get(), count);
         if (got > 0)
-            box = iqxGetBoundBoxE2(pts, got);
+            box = iqxGetBoundBoxE2(pts.get(), got);
     }
-    qxFree(pts);
     return box;
 }
 

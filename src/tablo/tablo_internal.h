@@ -30,17 +30,6 @@ inline int64_t paddedRow(int32_t dataType, int32_t width) noexcept
     return (bytes + 3) & ~int64_t{3};
 }
 
-// Bytes of a block that both the record and its pixels vouch for: a view
-// made over outside rows may have a pitch below the padded one while its
-// recorded size still counts padded rows.
-inline int64_t blockBytes(const QxMatrix *m) noexcept
-{
-    int64_t rows = static_cast<int64_t>(m->height) * m->pitch;
-    if (m->height < 0 || m->pitch < 0)
-        return 0;
-    return m->size < rows ? m->size : rows;
-}
-
 inline int64_t rowBytes(const QxMatrix *m) noexcept
 {
     return static_cast<int64_t>(m->width) * elemSize(m->dataType);

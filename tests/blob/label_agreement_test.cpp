@@ -1,65 +1,20 @@
-// The labelling pass against a plain reference: a label matrix filled one
-// seed at a time with a first-in first-out queue, then one scan of the whole
-// matrix per label for its count, box and image.  Slow, but obviously
-// right; the library must give exactly the same blobs in the same order.
+// The labelling pass against a plain reference (label_reference.h), then
+// one scan of the whole matrix per label for its count, box and image.  The
+// library must give exactly the same blobs in the same order.
 #include "blob_helpers.h"
+#include "label_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <random>
 
 namespace {
 
-struct Pixel {
-    int x, y;
-};
-
-// Neighbour order of the fill: right, left, up, down, then the diagonals.
-const int kDx[8] = {1, -1, 0, 0, -1, -1, 1, 1};
-const int kDy[8] = {0, 0, -1, 1, 1, -1, -1, 1};
-
-struct Labelling {
-    int width = 0, height = 0, maxlab = 0;
-    std::vector<int> labels;
-    int at(int x, int y) const { return labels[y * width + x]; }
-};
-
-Labelling referenceLabels(const QxImage *img, bool eight)
-{
-    Labelling out;
-    out.width = img->width;
-    out.height = img->height;
-    out.labels.assign(static_cast<size_t>(img->width) * img->height, 0);
-    std::vector<uint8_t> work(out.labels.size());
-    for (int y = 0; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x)
-            work[y * img->width + x] = pixelValue(img, x, y);
-    for (int y = 0; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) {
-            if (!work[y * img->width + x])
-                continue;
-            int k = ++out.maxlab;
-            std::deque<Pixel> queue{{x, y}};
-            work[y * img->width + x] = 0;
-            out.labels[y * img->width + x] = k;
-            while (!queue.empty()) {
-                Pixel p = queue.front();
-                for (int n = 0; n < (eight ? 8 : 4); ++n) {
-                    int nx = p.x + kDx[n], ny = p.y + kDy[n];
-                    if (nx < 0 || ny < 0 || nx >= img->width || ny >= img->height)
-                        continue;
-                    if (work[ny * img->width + nx] != 1)
-                        continue;
-                    queue.push_back({nx, ny});
-                    work[ny * img->width + nx] = 0;
-                    out.labels[ny * img->width + nx] = k;
-                }
-                queue.pop_front();
-            }
-        }
-    return out;
-}
+using labelref::kDx;
+using labelref::kDy;
+using labelref::Labelling;
+using labelref::Pixel;
+using labelref::referenceLabels;
 
 struct RefBlob {
     int count;
@@ -94,16 +49,11 @@ std::vector<RefBlob> referenceRawBlobs(const Labelling &l, uint32_t minArea)
     return out;
 }
 
-// Random scene: each pixel set with the given probability; with strays,
-// a few set pixels hold 2 or 255 instead of 1 (they seed but never join).
+// Random scene (see labelref::fillRandom).
 Image randomImage(std::mt19937 &rng, int w, int h, double density, bool strays)
 {
     Image img = blankImage(w, h);
-    std::bernoulli_distribution set(density), odd(0.05);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (set(rng))
-                *pixelAt(img.get(), x, y) = strays && odd(rng) ? (rng() % 2 ? 2 : 255) : 1;
+    labelref::fillRandom(img.get(), rng, density, strays);
     return img;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks that the SDK's shared libraries export exactly the public API.
 
-  check_exports.py <library folder> <public header folder>
+  check_exports.py <library folder> <public header folder> <major version>
 
 Every defined global symbol of every lib*.so must be either a function or
 variable declared QX_API in a public header, or a member of one of the
@@ -9,6 +9,8 @@ exported C++ classes; and every QX_API declaration must be exported by one
 of the libraries.  A helper that leaks into the ABI (a C++ template, a
 std:: symbol, an internal qx* name that the version script's patterns let
 through) fails here, and so does an API function that no library defines.
+Every exported symbol also carries the symbol version QX_<major> of the
+export script, the project's major version (the same number as the SONAME).
 """
 import pathlib
 import re
@@ -36,14 +38,18 @@ def declared_names(include_dir):
     return names
 
 
-def exported_symbols(library):
-    """(raw name, demangled name) of every defined global dynamic symbol."""
+def exported_symbols(library, node):
+    """(raw name, demangled name, version) of every defined global dynamic
+    symbol; the version node's own symbol is left out."""
     out = subprocess.run(["nm", "-D", "--defined-only", "--extern-only", str(library)],
                          check=True, capture_output=True, text=True).stdout
-    raw = [line.split()[-1] for line in out.splitlines() if line.strip()]
+    entries = [line.split()[-1] for line in out.splitlines() if line.strip()]
+    entries = [e for e in entries if e != node]
+    raw = [e.split("@")[0] for e in entries]
+    versions = [e.split("@")[-1] if "@" in e else "" for e in entries]
     demangled = subprocess.run(["c++filt"], input="\n".join(raw), check=True,
                                capture_output=True, text=True).stdout.splitlines()
-    return list(zip(raw, demangled))
+    return list(zip(raw, demangled, versions))
 
 
 def is_class_member(demangled):
@@ -57,6 +63,7 @@ def is_class_member(demangled):
 
 def main():
     lib_dir, include_dir = pathlib.Path(sys.argv[1]), sys.argv[2]
+    node = f"QX_{sys.argv[3]}"
     api = declared_names(include_dir)
     libraries = sorted(p for p in lib_dir.glob("lib*.so.*.*.*") if not p.is_symlink())
     if not libraries or not api:
@@ -64,11 +71,13 @@ def main():
         return 1
     faults, exported = [], set()
     for library in libraries:
-        symbols = exported_symbols(library)
+        symbols = exported_symbols(library, node)
         if not symbols:
             faults.append(f"{library.name}: exports nothing")
-        for raw, demangled in symbols:
+        for raw, demangled, version in symbols:
             exported.add(raw)
+            if version != node:
+                faults.append(f"{library.name}: {demangled!r} has version {version!r}, not {node}")
             if raw in api or is_class_member(demangled):
                 continue
             faults.append(f"{library.name}: exports {demangled!r}, which is not in the API")

@@ -4,12 +4,13 @@
 # pkg-config and through the CMake package, runs both on the sample picture
 # and checks that they print the same non-empty table as the in-tree build.
 #
-#   install_host.sh <build dir> <source dir> <C compiler> <in-tree qxhost> [extra flags]
+#   install_host.sh <build dir> <source dir> <C compiler> <in-tree qxhost> [extra flags] [major]
 #
 # The extra flags (the sanitizer options of an instrumented build) are given
-# to the host's compile and link, since the installed libraries need them.
+# to the host's compile and link, since the installed libraries need them;
+# major is the project's major version, the SONAME's number (default 5).
 set -euo pipefail
-build=$1 source=$2 cc=$3 intree=$4 flags=${5:-}
+build=$1 source=$2 cc=$3 intree=$4 flags=${5:-} major=${6:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -21,7 +22,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for lib in "$prefix"/lib/lib*.so; do
   name=$(basename "$lib")
   soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-  [ "$soname" = "$name.5" ] || { echo "$name: SONAME '$soname'"; exit 1; }
+  [ "$soname" = "$name.$major" ] || { echo "$name: SONAME '$soname'"; exit 1; }
   [ -L "$lib" ] && [ -L "$prefix/lib/$soname" ] && [ -f "$(readlink -f "$lib")" ] ||
     { echo "$name: SONAME links missing"; exit 1; }
   if readelf -d "$lib" | grep -q "$build"; then

@@ -1,4 +1,5 @@
 // Label images: flood-fill labels and lists, two-pass labels, picking.
+#include "label_reference.h"
 #include "stats_helpers.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,54 @@ TEST(LabelFill, EmptyAndRefusedImages)
     EXPECT_TRUE(l);
     EXPECT_EQ(qxConvertBinToLabelE3(line.get(), 0, &count), nullptr);
     qxDestroyLabelList(nullptr);
+}
+
+// The label matrix and the label list against the plain reference on random
+// scenes, strays (2, 255) included, thin and wide shapes among them: the
+// same labels in every element, the same points in the same order.
+TEST(LabelFill, MatrixAndListMatchTheReferenceOnRandomScenes)
+{
+    struct Scene {
+        int width, height;
+        double density;
+        bool strays;
+    };
+    const Scene scenes[] = {{40, 30, 0.3, false}, {40, 30, 0.59, false}, {40, 30, 0.9, true},
+                            {1, 50, 0.7, true},   {50, 1, 0.7, false},   {37, 23, 0.5, true},
+                            {2, 1, 1.0, false},   {64, 48, 0.55, true}};
+    std::mt19937 rng(5);
+    for (const Scene &s : scenes)
+        for (int round = 0; round < 3; ++round) {
+            Image img = filledImage(QIT_BIN, s.width, s.height, 0);
+            labelref::fillRandom(img.get(), rng, s.density, s.strays);
+            for (bool eight : {false, true}) {
+                SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " density "
+                                                << s.density << " eight " << eight);
+                const labelref::Labelling want = labelref::referenceLabels(img.get(), eight);
+                int32_t count = -1;
+                Matrix m(qxConvertBinToLabelE2(img.get(), eight, &count));
+                ASSERT_TRUE(m);
+                ASSERT_EQ(count, want.maxlab);
+                for (int y = 0; y < s.height; ++y)
+                    for (int x = 0; x < s.width; ++x)
+                        ASSERT_EQ(labelAt(m.get(), x, y), want.at(x, y)) << x << "," << y;
+                count = -1;
+                LabelList list(qxConvertBinToLabelE1(img.get(), eight, &count));
+                ASSERT_EQ(count, want.maxlab);
+                const QxLabelNode *node = list.get();
+                for (int k = 0; k < want.maxlab; ++k, node = node->next) {
+                    ASSERT_NE(node, nullptr);
+                    ASSERT_EQ(node->label, k + 1);
+                    const auto &pts = want.components[static_cast<size_t>(k)];
+                    ASSERT_EQ(node->count, static_cast<int32_t>(pts.size()));
+                    for (size_t i = 0; i < pts.size(); ++i) {
+                        ASSERT_EQ(node->pPtArr[i].x, pts[i].x) << "label " << k + 1;
+                        ASSERT_EQ(node->pPtArr[i].y, pts[i].y) << "label " << k + 1;
+                    }
+                }
+                EXPECT_EQ(node, nullptr);
+            }
+        }
 }
 
 TEST(LabelRaster, UShapeEndsWithOneLabel)

@@ -214,3 +214,22 @@ TEST(MatrixRecords, FinalizedRecordsHaveNoElements)
 }
 
 } // namespace
+
+// A record whose recorded size is negative (never made by the library, but
+// a caller may hand one in) has no bytes to clear or copy as a block.
+TEST(MatrixRecords, NegativeSizeRecordsAreNotClearedOrCopied)
+{
+    std::vector<uint8_t> bytes(20, 7), other(20, 9);
+    QxMatrix view{};
+    ASSERT_EQ(qxInitializeMatrix(&view, QX_8UC1, 4, 5, bytes.data(), 20, 5), 1);
+    QxMatrix dst{};
+    ASSERT_EQ(qxInitializeMatrix(&dst, QX_8UC1, 4, 5, other.data(), 20, 5), 1);
+    view.size = -1;
+    qxmZero(&view);
+    qxmCopy(&view, &dst, nullptr);
+    EXPECT_EQ(bytes, std::vector<uint8_t>(20, 7));
+    EXPECT_EQ(other, std::vector<uint8_t>(20, 9));
+    view.size = 20;
+    qxmZero(&view);
+    EXPECT_EQ(bytes, std::vector<uint8_t>(20, 0));
+}

@@ -1,5 +1,8 @@
 // seglab.h - the labelling pass: splits a binary image into its connected
 // components with a breadth-first fill, in time linear in the pixel count.
+// survo's label matrices and label lists are built on it, and so are blob's
+// raw and cluster blobs (blob includes this header: it is all inline, since
+// the libraries export nothing but their C API).
 //
 // Contents:
 //   WorkImage      the framed work copy of the image that the fill consumes
@@ -23,8 +26,8 @@
 // Memory: the framed copy (a byte per pixel) and a queue with room for every
 // set pixel (4 bytes each, 8 on images of more than 65533 columns or rows),
 // both taken once per pass and reused by every component.
-#ifndef QX_BLOB_SEGLAB_H
-#define QX_BLOB_SEGLAB_H
+#ifndef QX_SURVO_SEGLAB_H
+#define QX_SURVO_SEGLAB_H
 
 #include <qx/heapo.h>
 #include <qx/pixo.h>
@@ -44,9 +47,33 @@ namespace qx::seglab {
 // tests.  Image pixel (x, y) lies at framed position (x + 1, y + 1).
 class WorkImage {
 public:
-    // Copies the image; false for an image without usable pixels or when
-    // memory runs out.
-    bool load(const QxImage *image) noexcept;
+    // Copies the image; false for an image whose rows do not fit its block
+    // or when memory runs out.
+    bool load(const QxImage *image) noexcept
+    {
+        if (!rowsFit(image, 1))
+            return false;
+        const int64_t pitch = static_cast<int64_t>(image->width) + 2;
+        int64_t bytes = 0;
+        if (!mulSize(pitch, static_cast<int64_t>(image->height) + 2, &bytes) ||
+            !block_.allocate(bytes))
+            return false;
+        width_ = image->width;
+        height_ = image->height;
+        pitch_ = pitch;
+        uint8_t *out = block_.get();
+        std::memset(out, 0, static_cast<size_t>(pitch));
+        std::memset(out + (static_cast<int64_t>(height_) + 1) * pitch, 0,
+                    static_cast<size_t>(pitch));
+        setCount_ = 0;
+        for (int32_t y = 0; y < height_; ++y) {
+            uint8_t *dst = row(y + 1);
+            dst[0] = 0;
+            dst[pitch - 1] = 0;
+            setCount_ += copyRow(rowAt(image, y), dst + 1, width_);
+        }
+        return true;
+    }
 
     uint8_t *row(int32_t fy) const noexcept { return block_.get() + fy * pitch_; }
     int64_t pitch() const noexcept { return pitch_; }
@@ -56,6 +83,17 @@ public:
     int64_t setCount() const noexcept { return setCount_; }
 
 private:
+    // Copies one image row behind the left frame column and counts its
+    // non-zero bytes.
+    static int64_t copyRow(const uint8_t *src, uint8_t *dst, int32_t width) noexcept
+    {
+        std::memcpy(dst, src, static_cast<size_t>(width));
+        int64_t set = 0;
+        for (int32_t x = 0; x < width; ++x)
+            set += src[x] != 0;
+        return set;
+    }
+
     PoolArray<uint8_t> block_;
     int64_t pitch_ = 0;
     int32_t width_ = 0;
@@ -240,4 +278,4 @@ bool forEachSeededComponent(const WorkImage &work, bool eight, const __qx_point_
 
 } // namespace qx::seglab
 
-#endif // QX_BLOB_SEGLAB_H
+#endif // QX_SURVO_SEGLAB_H
