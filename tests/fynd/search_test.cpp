@@ -56,7 +56,8 @@ TEST(MatchPattern, ReportsThreeCopiesBestFirst)
     ASSERT_EQ(n, 3);
     EXPECT_EQ(placesOf(r, n), (Places{{15, 52}, {40, 30}, {8, 4}}));
     for (int i = 0; i < n; ++i)
-        EXPECT_DOUBLE_EQ(r[i].score, ruleScore(scene.get(), r[i].x, r[i].y, exact.get(), nullptr, -2));
+        EXPECT_DOUBLE_EQ(r[i].score,
+                         ruleScore(scene.get(), r[i].x, r[i].y, exact.get(), nullptr, -2));
     EXPECT_EQ(r[0].score, 0.0);
     EXPECT_LT(r[1].score, r[2].score);
     // With room for two, the two best.
@@ -136,7 +137,8 @@ TEST(MatchPattern, SearchModesCoverRowZeroOrColumnZero)
     EXPECT_EQ(qxMatchPattern(scene.get(), top.get(), nullptr, -5, 2, 0.25f, 0.8, 0.999, r, 1), 0);
     // Any other mode scores nothing, so nothing is reported.
     for (int mode : {3, -1, 100})
-        EXPECT_EQ(qxMatchPattern(scene.get(), top.get(), nullptr, -5, mode, 0.25f, -2, -2, r, 4), 0);
+        EXPECT_EQ(qxMatchPattern(scene.get(), top.get(), nullptr, -5, mode, 0.25f, -2, -2, r, 4),
+                  0);
 }
 
 TEST(MatchPattern, MasksLimitTheScoredPixels)
