@@ -238,7 +238,8 @@ TEST(MatchPatternE1, FindsTheCentreOfACutOut)
 TEST(MatchPatternE1, FindsCutOutsAtTheScenesCorners)
 {
     Scene f;
-    const std::pair<int, int> corners[] = {{0, 0}, {120 - 16, 0}, {0, 90 - 12}, {120 - 16, 90 - 12}};
+    const int right = 120 - 16, bottom = 90 - 12; // last placements
+    const std::pair<int, int> corners[] = {{0, 0}, {right, 0}, {0, bottom}, {right, bottom}};
     for (auto [x, y] : corners)
         for (int method : {-5, 2}) {
             Image templ = cut(f.scene.get(), x, y, 16, 12);
@@ -252,7 +253,7 @@ TEST(MatchPatternE1, FindsCutOutsAtTheScenesCorners)
             // last placement column or row.
             const int n = qxMatchPattern(f.scene.get(), templ.get(), nullptr, method, 0, 0.25f,
                                          method == 2 ? 0.05 : 0.5, method == 2 ? 0 : 0.999, r, 1);
-            const bool searched = x < 120 - 16 && y < 90 - 12;
+            const bool searched = x < right && y < bottom;
             ASSERT_EQ(n, searched ? 1 : 0) << x << "," << y << " method " << method;
             if (searched) {
                 EXPECT_EQ(r[0].x, x);
