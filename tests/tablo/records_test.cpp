@@ -114,6 +114,17 @@ TEST(MatrixRecords, ViewsDoNotGrowPastTheirBlock)
     ASSERT_NE(unpadded, nullptr);
     EXPECT_EQ(qxmReshapeEx(unpadded.get(), QX_8UC1, 2, 4), 0);
     EXPECT_EQ(qxmReshapeEx(unpadded.get(), QX_8UC1, 1, 4), 1);
+    // The new shape counts by the bytes it touches, not by its padded size:
+    // one row of 6 fits the 6 bytes (padded it would be 8), and zeroing the
+    // reshaped view stays inside them (the sanitizer sees any byte beyond).
+    Matrix twoByThree(qxCreateMatrixEx(QX_8UC1, 2, 3, six.data(), 6, 0));
+    EXPECT_EQ(qxmReshapeEx(twoByThree.get(), QX_8UC1, 1, 7), 0);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_SIZE);
+    ASSERT_EQ(qxmReshapeEx(twoByThree.get(), QX_8UC1, 1, 6), 1);
+    EXPECT_EQ(twoByThree->width, 6);
+    EXPECT_LE(twoByThree->size, 6);
+    qxmZero(twoByThree.get());
+    EXPECT_EQ(six, std::vector<uint8_t>(6, 0));
 
     // A view without elements may still be re-described freely, and a
     // small view dst still takes the shape and block of a larger view.
