@@ -90,22 +90,30 @@ QX_API int32_t qxCalcOtsu(int32_t maxValue, const uint32_t *values, int32_t coun
 {
     if (!values || count < 1 || maxValue < 0)
         return 0;
-    for (int32_t i = 0; i < count; ++i)
+    uint32_t top = 0;
+    for (int32_t i = 0; i < count; ++i) {
         if (values[i] > static_cast<uint32_t>(maxValue))
             return 0;
+        top = values[i] > top ? values[i] : top;
+    }
+    // The histogram ends at the largest value present: above it every bin
+    // is empty, so the walk's sums, and with them its scores, stay exactly
+    // those at that value, and a score only wins when strictly greater.
+    // The level is the same as over maxValue + 1 bins, without a table of
+    // gigabytes for a large maxValue.
     int64_t bytes;
-    if (!qx::mulSize(int64_t{maxValue} + 1, sizeof(float), &bytes))
+    if (!qx::mulSize(int64_t{top} + 1, sizeof(float), &bytes))
         return 0;
     auto *hist = static_cast<float *>(qxAlloc(bytes));
     if (!hist)
         return 0;
-    for (int64_t i = 0; i <= maxValue; ++i)
+    for (int64_t i = 0; i <= top; ++i)
         hist[i] = 0;
     for (int32_t i = 0; i < count; ++i)
         hist[values[i]] += 1;
-    for (int64_t i = 0; i <= maxValue; ++i)
+    for (int64_t i = 0; i <= top; ++i)
         hist[i] /= static_cast<float>(count);
-    int32_t level = otsuLevel(hist, maxValue);
+    int32_t level = otsuLevel(hist, static_cast<int32_t>(top));
     qxFree(hist);
     return level;
 }

@@ -20,6 +20,22 @@ TEST(Otsu, ThresholdOfTwoGroups)
     EXPECT_EQ(qxCalcOtsu(10, one.data(), 7), 0);
 }
 
+// The level does not depend on how far maxValue lies above the values, and
+// a huge maxValue costs no huge table (INT32_MAX bins would be 8 GB).
+TEST(Otsu, LargeMaximumGivesTheSameLevel)
+{
+    std::vector<std::vector<uint32_t>> sets = {
+        {5, 5, 5, 6, 6, 6, 100, 100, 100}, {0, 1, 2, 3, 50, 51, 52}, {7, 7, 7}, {0}};
+    for (const auto &v : sets) {
+        auto n = static_cast<int32_t>(v.size());
+        int32_t level = qxCalcOtsu(100, v.data(), n);
+        EXPECT_EQ(qxCalcOtsu(1 << 28, v.data(), n), level);
+        EXPECT_EQ(qxCalcOtsu(INT32_MAX, v.data(), n), level);
+    }
+    std::vector<uint32_t> wide = {1, 2, 3, 1u << 20, (1u << 20) + 1};
+    EXPECT_EQ(qxCalcOtsu(INT32_MAX, wide.data(), 5), 3);
+}
+
 TEST(Otsu, BadInputGivesZero)
 {
     std::vector<uint32_t> v = {1, 2, 300};
