@@ -502,6 +502,9 @@ QX_API int32_t qclIsEmpty(const QxCluster *cl) QX_NOEXCEPT;
  * total (unchanged for a null elem or when no block can be had; 0 for a
  * null cluster). */
 QX_API int32_t qclAppend(QxCluster *cl, const void *elem) QX_NOEXCEPT;
+/* Kept for hosts that link the whole interface: does nothing (the cluster
+ * and the last error are left alone) and returns 0.  Use qclAppend. */
+QX_API int32_t qclAppendEx(QxCluster *cl, const void *elem) QX_NOEXCEPT;
 /* Clears the last error; address of element index, null outside. */
 QX_API void *qclGetAt(QxCluster *cl, int32_t index) QX_NOEXCEPT;
 /* Clears the last error; overwrites element index (no recycler call). */

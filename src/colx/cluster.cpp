@@ -1,7 +1,7 @@
 // cluster.cpp - clusters: creation, appending, element access and removal.
 //
 // Contains qxCreateCluster(Ex), qxDestroyCluster, qclClear, qclRemoveAll,
-// qclGetCount, qclIsEmpty, qclAppend, qclGetAt, qclSetAt, qclRemoveAt and
+// qclGetCount, qclIsEmpty, qclAppend(Ex), qclGetAt, qclSetAt, qclRemoveAt and
 // qclRemove.  Elements sit by value in blocks of about 128 bytes; removing
 // one moves the last element into the hole, so nothing ever shifts.
 #include "colx_internal.h"
@@ -187,6 +187,12 @@ QX_API int32_t qclAppend(QxCluster *cl, const void *elem) noexcept
     if (elem && !appendOne(cl, elem))
         qxeSetLastError(QX_ERR_NO_MEMORY);
     return cl->total;
+}
+
+// Part of the exported interface only; appending is qclAppend's work.
+QX_API int32_t qclAppendEx(QxCluster *, const void *) noexcept
+{
+    return 0;
 }
 
 QX_API void *qclGetAt(QxCluster *cl, int32_t index) noexcept

@@ -177,6 +177,11 @@ TEST(Cluster, SetAtAndAppendEdgeCases)
     EXPECT_EQ(qclAppend(cl.get(), nullptr), 40);
     EXPECT_EQ(qclAppend(cl.get(), qclGetAt(cl.get(), 35)), 41);
     EXPECT_EQ(*static_cast<int32_t *>(qclGetAt(cl.get(), 40)), 99);
+    // The exported Ex form links and changes nothing, the last error included.
+    qxeSetLastError(QX_ERR_MISMATCH);
+    EXPECT_EQ(qclAppendEx(cl.get(), &v), 0);
+    EXPECT_EQ(qclGetCount(cl.get()), 41);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_MISMATCH);
 }
 
 TEST(Cluster, RecyclerOnRemovalAndClear)
