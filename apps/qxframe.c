@@ -3,11 +3,28 @@
 #include <qx/qx.h>
 
 #include <stdio.h>
+#include <string.h>
+
+static void printHelp(void)
+{
+    printf("Usage: qxframe [-h | --help]\n"
+           "\n"
+           "Shows the frame libraries of the qx SDK at work: prints the SDK's version\n"
+           "and the directory it started in, creates images of several types and\n"
+           "layouts (padded and unpadded rows, a float colour space, an empty dummy,\n"
+           "a copy, and one too large to allocate, which fails cleanly with its error\n"
+           "code) and prints their type, size, pitch and ownership, then turns a small\n"
+           "integer matrix half a turn and prints it.  It reads no files and writes\n"
+           "nothing but this report to standard output.\n"
+           "\n"
+           "Exit status: 0, or 2 for an unknown argument.\n");
+}
 
 static void describeImage(const char *what, const QxImage *img)
 {
     if (!img) {
-        printf("%-26s failed, last error %d\n", what, qxGetLastError());
+        int32_t code = qxGetLastError();
+        printf("%-26s failed, last error %d (%s)\n", what, code, qxGetErrorMessage(code));
         return;
     }
     printf("%-26s type %5d  %4d x %-4d  pitch %5d  bytes %8lld  align %u  %s\n", what,
@@ -16,8 +33,18 @@ static void describeImage(const char *what, const QxImage *img)
            qxiIsVirtual(img) ? "view" : "owning");
 }
 
-int main(void)
+int main(int argc, char **argv)
 {
+    if (argc > 1) {
+        int help = !strcmp(argv[1], "-h") || !strcmp(argv[1], "--help");
+        if (help && argc == 2) {
+            printHelp();
+            return 0;
+        }
+        fprintf(stderr, "qxframe: unknown argument '%s' (see --help)\n",
+                help ? argv[2] : argv[1]);
+        return 2;
+    }
     int32_t major = 0, minor = 0;
     const char *version = qxGetVersion(&major, &minor);
     printf("qx SDK %s (%d.%d), started in %s\n\n", version, major, minor, qxGetAppPath());

@@ -5,6 +5,7 @@
 
 #include <qx/blob.h>
 #include <qx/colx.h>
+#include <qx/envo.h>
 #include <qx/geon.h>
 #include <qx/pixo.h>
 #include <qx/porta.h>

@@ -96,7 +96,9 @@ static int inspect(const InspectOptions *o)
 {
     QxImage *picture = qxLoadImage(o->input, NULL, 0);
     if (!picture) {
-        fprintf(stderr, "qxinspect: cannot read image '%s'\n", o->input);
+        int32_t code = qxGetLastError();
+        fprintf(stderr, "qxinspect: cannot read image '%s': error %d, %s\n", o->input,
+                (int)code, qxGetErrorMessage(code));
         return 1;
     }
     printf("picture    %s (%d x %d, %s)\n", o->input, (int)picture->width,

@@ -18,6 +18,10 @@ QX_API int32_t qxGetLastError(void) QX_NOEXCEPT;
 QX_API void qxeSetLastError(int32_t code) QX_NOEXCEPT;
 /* "Failed" for -1, "Unknown error" for every other code.  Static text. */
 QX_API const char *qxGetErrorDescription(int32_t code) QX_NOEXCEPT;
+/* A short English sentence saying what the code means, for people: "no
+ * error" for 0, a sentence for every QX_ERR_* code, "Unknown error code."
+ * for any other value.  Static text, never null. */
+QX_API const char *qxGetErrorMessage(int32_t code) QX_NOEXCEPT;
 /* Writes 5 and 0 where the pointers are not null; returns "Version 5.0". */
 QX_API const char *qxGetVersion(int32_t *major, int32_t *minor) QX_NOEXCEPT;
 /* The working directory as it was at the first call, without a trailing

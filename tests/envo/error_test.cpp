@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,6 +53,35 @@ TEST(ErrorText, OnlyFailedHasItsOwnText)
     EXPECT_STREQ(qxGetErrorDescription(-1), "Failed");
     for (int32_t code : {0, -2, -6, -14, 7})
         EXPECT_STREQ(qxGetErrorDescription(code), "Unknown error");
+}
+
+// Every code has its own sentence (no two alike, none empty, each a
+// sentence), 0 reads "no error", anything else a fixed fallback.
+TEST(ErrorText, MessagesForPeople)
+{
+    EXPECT_STREQ(qxGetErrorMessage(QX_ERR_NONE), "no error");
+    const int32_t codes[] = {QX_ERR_FAILED,     QX_ERR_NO_MEMORY,    QX_ERR_BAD_ARGUMENT,
+                             QX_ERR_MISMATCH,   QX_ERR_BAD_SIZE,     QX_ERR_BAD_TYPE,
+                             QX_ERR_OUT_OF_RANGE, QX_ERR_LOAD_FAILED, QX_ERR_ENCODE_FAILED};
+    std::set<std::string> seen;
+    for (int32_t code : codes) {
+        const char *text = qxGetErrorMessage(code);
+        ASSERT_NE(text, nullptr) << code;
+        std::string s(text);
+        EXPECT_GT(s.size(), 10u) << code;
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(s.front()))) << s;
+        EXPECT_EQ(s.back(), '.') << s;
+        EXPECT_TRUE(seen.insert(s).second) << "repeated: " << s;
+        EXPECT_EQ(qxGetErrorMessage(code), text); // static: same text each time
+    }
+    EXPECT_NE(std::string(qxGetErrorMessage(QX_ERR_LOAD_FAILED)).find("decoded"),
+              std::string::npos);
+    for (int32_t other : {-8, -13, 1, INT32_MIN, INT32_MAX}) {
+        ASSERT_NE(qxGetErrorMessage(other), nullptr);
+        EXPECT_STREQ(qxGetErrorMessage(other), "Unknown error code.");
+    }
+    // The fixed descriptions stay as they were.
+    EXPECT_STREQ(qxGetErrorDescription(QX_ERR_LOAD_FAILED), "Unknown error");
 }
 
 TEST(Version, WritesOnlyThroughGivenPointers)
