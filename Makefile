@@ -68,14 +68,23 @@ install: deps
 	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qx_libraries
 	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
 
-# The inspection demo on the sample picture, then the cut tool's: the
-# annotated copy and the picture of every cut with its profile go to the
-# build directory.
+# The cut tool's demo (the picture of every cut with its profile), then the
+# inspection demo on the sample picture; both write into the build
+# directory.  The build's own output goes to a log, shown only when it
+# fails, and the inspection runs last, so the screen ends with its result
+# table and the path of the annotated picture.
+DEMO_LOG = $(BUILD_RELEASE)/demo-build.log
+
 demo: deps
-	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF
-	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxinspect qxcuts
-	cd $(BUILD_RELEASE) && ./bin/qxinspect
-	cd $(BUILD_RELEASE) && ./bin/qxcuts
+	@mkdir -p $(BUILD_RELEASE)
+	@echo "building qxinspect and qxcuts (release; log in $(DEMO_LOG)) ..."
+	@{ cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF && \
+	   cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxinspect qxcuts; } \
+	   > $(DEMO_LOG) 2>&1 || { tail -n 40 $(DEMO_LOG); echo "build failed: see $(DEMO_LOG)"; exit 1; }
+	@echo
+	@cd $(BUILD_RELEASE) && ./bin/qxcuts
+	@echo
+	@cd $(BUILD_RELEASE) && ./bin/qxinspect
 
 bench: bench-deps
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_BENCH=ON -DQX_PYTHON=ON
