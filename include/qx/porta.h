@@ -14,6 +14,7 @@
  *   multi-page     qxOpenMultiImagePage, qxOpenMultiImagePageInMemory,
  *                  qxCloseMultiImagePage, qxGetMultiImagePageCount,
  *                  qxLockMultiImagePage, qxUnlockMultiImagePage, qxAppendImagePage
+ *   load limits    qxSetLoadLimits, qxGetLoadLimits
  *
  * Formats.  File functions take a format name, looked up ignoring case:
  *   bmp 0, ico 1, jpg/jpeg 2, jng 3, koa 4, lbm/iff 5, mng 6, pbm 7, pcd 9,
@@ -35,15 +36,40 @@
  * QIT_RGBA as 32-bit.  GIF output of colour images is reduced to 256
  * colours; fully transparent RGBA pixels become the transparent index.
  *
+ * Honest, bounded loads.  Every decode (whole images, pages, pages locked
+ * out of a multi-page document) fails rather than hand back a partial
+ * picture: when the decoder ran out of data (it asked for bytes past the
+ * end, which many of FreeImage's readers would fill with zeros or gray) or
+ * reported damaged data through FreeImage's message hook or libtiff's
+ * error handler, the load answers QX_ERR_LOAD_FAILED.  Messages FreeImage
+ * marks "Warning:" about data it can use (a colour model converted) do not
+ * count.  Pages of multi-page documents are read by FreeImage itself, so
+ * for them only the decoders' messages count.  A decoder of FreeImage's
+ * own that keeps reading past the end of its data is stopped.  The library
+ * installs FreeImage's message hook and libtiff's handlers when it is
+ * loaded; a host that replaces them afterwards loses the message part of
+ * this check, not the rest.
+ *
+ * Every decode also keeps to the load limits (qxSetLoadLimits): a picture
+ * whose bitmap would have more pixels or bytes than allowed is refused
+ * with QX_ERR_BAD_SIZE before its pixels are allocated, from its header
+ * where the decoder can read the header alone, otherwise when the decoder
+ * asks FreeImage for the bitmap.  (The library takes FreeImage's calls to
+ * its bitmap allocation functions for that, so it must be loaded before
+ * FreeImage: link porta ahead of freeimage, as its dependency does.)
+ * Memory a codec library allocates for itself (OpenJPEG's components) is
+ * not counted.  qxLoadBitmapInMemory uses no decoder; it refuses a byte
+ * count that does not match its header.
+ *
  * Errors.  Every function clears the calling thread's last error on entry
  * (the plain page getters leave it alone) and fails with a null or 0 result:
  *   QX_ERR_BAD_TYPE      unknown format name, nothing detected, format not
  *                        readable, bitmap of a kind that has no image type
  *   QX_ERR_LOAD_FAILED   the decoder gave no bitmap (missing file,
- *                        directory, truncated or damaged data; FreeImage's
- *                        PICT reader, which keeps reading past the end of
- *                        damaged data, is stopped), or a bitmap without
- *                        pixels (header-only load flag)
+ *                        directory), the data was cut short or damaged (see
+ *                        above), or the bitmap has no pixels (header-only
+ *                        load flag)
+ *   QX_ERR_BAD_SIZE      the picture is larger than the load limits
  *   QX_ERR_BAD_ARGUMENT  null image or file, no bytes (null or a count
  *                        below 1), an image without pixels, a destination
  *                        view that cannot take the new layout
@@ -148,7 +174,10 @@ QX_API int32_t qxLoadBitmapInMemoryEx(QxImage *image, const struct tagBITMAPINFO
 
 /* New page from a file.  With a format name the load flags are used; without
  * one the format is detected and the flags are ignored (0).  Null on
- * failure, without an error code. */
+ * failure, with the codes of the whole-image loaders: QX_ERR_BAD_ARGUMENT
+ * for a null file name (or, in memory, no bytes), QX_ERR_BAD_TYPE,
+ * QX_ERR_LOAD_FAILED, QX_ERR_BAD_SIZE.  The load flag FIF_LOAD_NOPIXELS
+ * (0x8000) gives a page with the header only, for the formats that can. */
 QX_API QxImagePage *qxOpenImagePage(const char *fileName, const char *format,
                                     int32_t flags) QX_NOEXCEPT;
 /* As qxOpenImagePage from count bytes (format -1: detect, flags then 0). */
@@ -220,17 +249,25 @@ QX_API int32_t qxWriteImagePagePropertyInt(QxImagePage *page, int32_t model, int
  * openFlags: bit 0 read-only, bit 1 create a new document (read-only is
  * then dropped), bit 2 keep the page cache in memory.  The format comes
  * from its name, else from the file name's extension.  An existing GIF
- * opened with load flags 0 is read with 2 (frames composited as 32-bit). */
+ * opened with load flags 0 is read with 2 (frames composited as 32-bit).
+ * Null on failure: QX_ERR_BAD_ARGUMENT for a null file name,
+ * QX_ERR_BAD_TYPE for an unknown format, QX_ERR_LOAD_FAILED when an
+ * existing document cannot be opened, QX_ERR_FAILED when a new one cannot
+ * be created. */
 QX_API QxMultiImagePage *qxOpenMultiImagePage(const char *fileName, const char *format,
                                               uint32_t openFlags, int32_t loadFlags) QX_NOEXCEPT;
-/* Not offered: always null. */
+/* Not offered: always null (QX_ERR_BAD_ARGUMENT for null data or a count
+ * below 1, else no error code). */
 QX_API QxMultiImagePage *qxOpenMultiImagePageInMemory(const void *data, int32_t count,
                                                       int32_t format, int32_t flags) QX_NOEXCEPT;
 /* Closes the document (writing the changes of a writable one) and frees
  * the record.  1 when FreeImage closed it cleanly, else 0. */
 QX_API int32_t qxCloseMultiImagePage(QxMultiImagePage *multi) QX_NOEXCEPT;
 QX_API int32_t qxGetMultiImagePageCount(const QxMultiImagePage *multi) QX_NOEXCEPT;
-/* New page (bGroup 1) holding page index of the document, or null. */
+/* New page (bGroup 1) holding page index of the document, or null:
+ * QX_ERR_BAD_ARGUMENT for a null document, QX_ERR_OUT_OF_RANGE for an index
+ * outside the document, QX_ERR_LOAD_FAILED when the page cannot be decoded
+ * or its data is damaged, QX_ERR_BAD_SIZE above the load limits. */
 QX_API QxImagePage *qxLockMultiImagePage(QxMultiImagePage *multi, int32_t index) QX_NOEXCEPT;
 /* Gives a locked page back (changed non-zero: its bitmap replaces the
  * document's page) and frees the page record.  A page not locked out of
@@ -241,6 +278,17 @@ QX_API void qxUnlockMultiImagePage(QxMultiImagePage *multi, QxImagePage *page,
  * page; 0 for null arguments, a read-only document or one with locked
  * pages. */
 QX_API int32_t qxAppendImagePage(QxMultiImagePage *multi, const QxImagePage *page) QX_NOEXCEPT;
+
+/* ---- load limits -------------------------------------------------------------
+ * The largest picture any decode of this library accepts, process-wide: at
+ * most maxPixels pixels (width x height) and maxBytes bytes for the decoded
+ * bitmap (rows padded to 4 bytes, at the bitmap's own depth).  Defaults:
+ * 2^28 pixels (16384 x 16384) and 4 GiB.  0 restores a default; a negative
+ * value is refused (0, QX_ERR_BAD_ARGUMENT, nothing changed).  1 otherwise.
+ * The limits are read by every thread's next decode; set them at start-up. */
+QX_API int32_t qxSetLoadLimits(int64_t maxPixels, int64_t maxBytes) QX_NOEXCEPT;
+/* The limits in force, written where the pointers are not null. */
+QX_API void qxGetLoadLimits(int64_t *maxPixels, int64_t *maxBytes) QX_NOEXCEPT;
 
 QX_END_DECLS
 

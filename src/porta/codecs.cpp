@@ -4,8 +4,12 @@
 // constructor, so hosts make no start-up call.  Its TIFF plugin leaves
 // libtiff's default handlers in place, which print every warning ("unknown
 // tag") and error to stderr; the SDK writes nothing there, so both are
-// routed to nothing here, before the host's main runs.  A host that wants
-// libtiff's messages installs its own handlers afterwards.
+// routed here, before the host's main runs: warnings to nothing, errors,
+// like FreeImage's own messages, to the watch over the decode that is
+// running on the thread (watch.cpp), which turns a decoder's report of
+// damaged data into a failed load.  A host that installs its own handlers
+// or message hook afterwards keeps the messages but loses that part of the
+// check (the read counts and load limits remain).
 #include "porta_internal.h"
 
 #include <tiffio.h>
@@ -21,7 +25,8 @@ __attribute__((constructor)) void setUpCodecs()
     if (FreeImage_GetFIFCount() == 0)
         FreeImage_Initialise(FALSE);
     TIFFSetWarningHandler(ignoreTiffMessage);
-    TIFFSetErrorHandler(ignoreTiffMessage);
+    TIFFSetErrorHandler(qx::noteTiffError);
+    FreeImage_SetOutputMessage(qx::noteDecoderMessage);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // load.cpp - whole images from files and from encoded bytes in memory.
 #include "porta_internal.h"
 
+#include <utility>
+
 using namespace qx;
 
 namespace qx {
@@ -11,12 +13,11 @@ Bitmap loadFile(const char *fileName, const char *formatName, int32_t flags)
     if (!readable(format))
         return fail(QX_ERR_BAD_TYPE, Bitmap());
     Source source;
-    Bitmap bitmap;
-    if (source.openFile(fileName))
-        bitmap = source.decode(format, flags);
-    if (!bitmap)
+    if (!source.openFile(fileName))
         return fail(QX_ERR_LOAD_FAILED, Bitmap());
-    return bitmap;
+    int32_t error = QX_ERR_NONE;
+    Bitmap bitmap = source.decode(format, flags, &error);
+    return bitmap ? std::move(bitmap) : fail(error, Bitmap());
 }
 
 Bitmap decodeBytes(const void *data, int32_t count, int32_t format, int32_t flags)
@@ -31,10 +32,9 @@ Bitmap decodeBytes(const void *data, int32_t count, int32_t format, int32_t flag
         format = source.detect();
     if (!readable(format))
         return fail(QX_ERR_BAD_TYPE, Bitmap());
-    Bitmap bitmap = source.decode(format, flags);
-    if (!bitmap)
-        return fail(QX_ERR_LOAD_FAILED, Bitmap());
-    return bitmap;
+    int32_t error = QX_ERR_NONE;
+    Bitmap bitmap = source.decode(format, flags, &error);
+    return bitmap ? std::move(bitmap) : fail(error, Bitmap());
 }
 
 } // namespace qx

@@ -15,7 +15,7 @@ QxMultiImagePage *openDocument(const char *fileName, const char *formatName, uin
 {
     int32_t format = formatName ? formatFromName(formatName) : formatFromExtension(fileName);
     if (!knownFormat(format))
-        return nullptr;
+        return fail(QX_ERR_BAD_TYPE, static_cast<QxMultiImagePage *>(nullptr));
     bool createNew = (openFlags & kCreateNew) != 0;
     bool readOnly = !createNew && (openFlags & kReadOnly) != 0;
     bool keepCache = (openFlags & kKeepCache) != 0;
@@ -30,18 +30,30 @@ QxMultiImagePage *openDocument(const char *fileName, const char *formatName, uin
         FreeImage_OpenMultiBitmap(fif(format), fileName, createNew, readOnly, keepCache, loadFlags);
     if (!multi->pFiMultiBitmap) {
         qxFree(multi);
-        return nullptr;
+        return fail(createNew ? QX_ERR_FAILED : QX_ERR_LOAD_FAILED,
+                    static_cast<QxMultiImagePage *>(nullptr));
     }
     return multi;
 }
 
 QxImagePage *lockPage(QxMultiImagePage *multi, int32_t index)
 {
-    if (!multi || !multi->pFiMultiBitmap || index < 0)
-        return nullptr;
+    if (!multi || !multi->pFiMultiBitmap)
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImagePage *>(nullptr));
+    if (index < 0 || index >= FreeImage_GetPageCount(multi->pFiMultiBitmap))
+        return fail(QX_ERR_OUT_OF_RANGE, static_cast<QxImagePage *>(nullptr));
+    // The page is decoded now, under the same watch as a whole-image load:
+    // a page above the load limits, or one its decoder found cut short or
+    // damaged, is given back and refused.  Bitmaps made on the way are not
+    // released here: the document may keep some of its own.
+    DecodeWatch watch;
     FIBITMAP *bitmap = FreeImage_LockPage(multi->pFiMultiBitmap, index);
-    if (!bitmap)
-        return nullptr;
+    watch.forget();
+    if (int32_t error = watch.verdict(bitmap != nullptr)) {
+        if (bitmap)
+            FreeImage_UnlockPage(multi->pFiMultiBitmap, bitmap, FALSE);
+        return fail(error, static_cast<QxImagePage *>(nullptr));
+    }
     QxImagePage *page = newPage(bitmap, 0, multi);
     if (!page) {
         FreeImage_UnlockPage(multi->pFiMultiBitmap, bitmap, FALSE);
@@ -59,15 +71,19 @@ QX_API QxMultiImagePage *qxOpenMultiImagePage(const char *fileName, const char *
 {
     clearError();
     if (!fileName)
-        return nullptr;
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxMultiImagePage *>(nullptr));
     return guardedNoMemory(static_cast<QxMultiImagePage *>(nullptr),
                    [&] { return openDocument(fileName, format, openFlags, loadFlags); });
 }
 
-QX_API QxMultiImagePage *qxOpenMultiImagePageInMemory(const void *, int32_t, int32_t,
+// Not offered: null for any input; no bytes at all is still an argument
+// error.
+QX_API QxMultiImagePage *qxOpenMultiImagePageInMemory(const void *data, int32_t count, int32_t,
                                                       int32_t) noexcept
 {
     clearError();
+    if (!data || count < 1)
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxMultiImagePage *>(nullptr));
     return nullptr;
 }
 

@@ -3,6 +3,8 @@
 // its raw properties.
 #include "porta_internal.h"
 
+#include <utility>
+
 using namespace qx;
 
 namespace qx {
@@ -45,6 +47,17 @@ QxImagePage *pageOf(Bitmap bitmap, int32_t inMemory)
     return page;
 }
 
+// The page's bitmap decoded from an open source, or null with the last
+// error set as the whole-image loaders set it.
+Bitmap decodePage(Source &source, int32_t format, int32_t flags)
+{
+    if (!readable(format))
+        return fail(QX_ERR_BAD_TYPE, Bitmap());
+    int32_t error = QX_ERR_NONE;
+    Bitmap bitmap = source.decode(format, flags, &error);
+    return bitmap ? std::move(bitmap) : fail(error, Bitmap());
+}
+
 // With a format name its code and the caller's flags; without one the
 // detected format and flags 0.
 Bitmap openFile(const char *fileName, const char *formatName, int32_t flags)
@@ -58,25 +71,25 @@ Bitmap openFile(const char *fileName, const char *formatName, int32_t flags)
         if (format == FIF_UNKNOWN)
             format = FreeImage_GetFIFFromFilename(fileName);
     }
+    if (!readable(format))
+        return fail(QX_ERR_BAD_TYPE, Bitmap());
     Source source;
-    if (!readable(format) || !source.openFile(fileName))
-        return Bitmap();
-    return source.decode(format, flags);
+    if (!source.openFile(fileName))
+        return fail(QX_ERR_LOAD_FAILED, Bitmap());
+    return decodePage(source, format, flags);
 }
 
 Bitmap openBytesAsPage(const void *data, int32_t count, int32_t format, int32_t flags)
 {
     if (!data || count < 1)
-        return Bitmap();
+        return fail(QX_ERR_BAD_ARGUMENT, Bitmap());
     Source source;
     source.openBytes(data, count);
     if (format == -1) {
         format = source.detect();
         flags = 0;
     }
-    if (!readable(format))
-        return Bitmap();
-    return source.decode(format, flags);
+    return decodePage(source, format, flags);
 }
 
 bool depthFits(int32_t type, unsigned bits)
@@ -141,7 +154,7 @@ QX_API QxImagePage *qxOpenImagePage(const char *fileName, const char *format,
 {
     clearError();
     if (!fileName)
-        return nullptr;
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImagePage *>(nullptr));
     return guardedNoMemory(static_cast<QxImagePage *>(nullptr),
                    [&] { return pageOf(openFile(fileName, format, flags), 0); });
 }

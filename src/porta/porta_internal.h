@@ -10,6 +10,7 @@
 
 #include <FreeImage.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 
@@ -69,15 +70,62 @@ Bitmap decodeBytes(const void *data, int32_t count, int32_t format, int32_t flag
 // Loads a file by the format rules; null with the last error set.
 Bitmap loadFile(const char *fileName, const char *formatName, int32_t flags);
 
-// Encoded bytes in memory or an open file, for FreeImage's handle loaders;
-// the PICT decoder, which keeps reading past the end of damaged data, is
-// stopped (see source.cpp).
+// ---- the watch over a decode (watch.cpp) ----------------------------------------
+
+// The calling thread's watch over one decode while it lives (watches nest).
+// FreeImage's message hook and libtiff's error handler set damaged, the
+// bitmap allocation gate sets overBudget and tracks the bitmaps made.
+class DecodeWatch {
+public:
+    bool damaged = false;    // a decoder reported damaged or missing data
+    bool overBudget = false; // a bitmap above the load limits was refused
+
+    DecodeWatch() noexcept;
+    ~DecodeWatch();
+    DecodeWatch(const DecodeWatch &) = delete;
+    DecodeWatch &operator=(const DecodeWatch &) = delete;
+    static DecodeWatch *active() noexcept;
+
+    void noteMade(FIBITMAP *bitmap) noexcept;
+    void noteUnloaded(FIBITMAP *bitmap) noexcept;
+    // Unloads the bitmaps made under the watch and not unloaded since: call
+    // only when the decode handed back nothing.
+    void releaseLeftovers() noexcept;
+    // Stops following the bitmaps made (the decode's result is kept).
+    void forget() noexcept;
+    // QX_ERR_BAD_SIZE over the limits, QX_ERR_LOAD_FAILED when nothing was
+    // decoded or the data was damaged, else QX_ERR_NONE.
+    int32_t verdict(bool decoded) const noexcept;
+
+private:
+    static constexpr int kTracked = 32;
+    DecodeWatch *outer_;
+    FIBITMAP *made_[kTracked];
+    int count_ = 0;
+    bool overflowed_ = false;
+};
+
+// True when a bitmap of that size and depth fits the load limits.
+bool withinLoadLimits(int64_t width, int64_t height, int64_t bitsPerPixel) noexcept;
+bool bitmapWithinLoadLimits(FIBITMAP *bitmap) noexcept;
+int64_t typeBitsOf(FREE_IMAGE_TYPE type, int bpp) noexcept;
+// Installed by codecs.cpp as FreeImage's message hook and libtiff's error
+// handler.
+void noteDecoderMessage(FREE_IMAGE_FORMAT format, const char *message);
+void noteTiffError(const char *module, const char *format, va_list args);
+
+// ---- sources (source.cpp) -----------------------------------------------------
+
+// Encoded bytes in memory or an open file, for FreeImage's handle loaders.
+// Reads count what came up short of the data; a decoder that keeps reading
+// past the end is stopped (see source.cpp).
 struct Source {
     const uint8_t *bytes = nullptr;
     int64_t size = 0;
     int64_t pos = 0;
     FILE *file = nullptr;
-    int64_t pastEnd = 0;
+    int64_t shortReads = 0; // reads that got fewer bytes than asked
+    int64_t emptyReads = 0; // reads that got none
     bool stopRunaway = false;
 
     Source() = default;
@@ -88,9 +136,15 @@ struct Source {
     void openBytes(const void *data, int32_t count);
     // FreeImage's format detection from the first bytes; FIF_UNKNOWN (-1).
     int32_t detect();
-    // The decoded bitmap, or null.
-    Bitmap decode(int32_t format, int32_t flags);
+    // The decoded bitmap, or null with *error set: QX_ERR_LOAD_FAILED when
+    // the decoder gave nothing or the data was cut short or damaged,
+    // QX_ERR_BAD_SIZE when the image is above the load limits.
+    Bitmap decode(int32_t format, int32_t flags, int32_t *error);
     void rewind();
+
+private:
+    Bitmap load(int32_t format, int32_t flags, DecodeWatch &watch);
+    bool ranShort(int32_t format) const noexcept;
 };
 
 // ---- bitmap to image ----------------------------------------------------------

@@ -1,14 +1,24 @@
 // source.cpp - the bytes FreeImage decodes from: encoded bytes in memory or
-// an open file, read through FreeImage's handle interface.
+// an open file, read through FreeImage's handle interface, and the decode
+// that checks what the decoder read.
 //
-// FreeImage's PICT reader does not stop at the end of damaged data: given a
-// cut-off file it keeps asking for more opcodes and takes the zeros it gets
-// for more work, without end.  For that format a source read past its end
-// many times over throws; the PICT reader catches the message like its own
-// errors, frees its bitmap and gives none, so the load fails instead of
-// hanging.  Other formats are read exactly as FreeImage's own streams would
-// be: some of their readers keep allocations across reads that an
-// exception would leak, and they do stop at the end of the data.
+// Truncated data.  Many of FreeImage's readers fill what is missing at the
+// end of the data with zeros and hand back a full-size bitmap.  The reads
+// show it: a reader that reads exactly what the format holds asks for bytes
+// that are not there (a short read), and a reader that reads ahead in
+// blocks (JPEG, TARGA, ...) gets a short block at the end of sound data
+// too, but asks again and gets nothing only when the data ended too soon.
+// Missing bytes read as zeros, the same every time.
+//
+// Runaway readers.  FreeImage's own readers do not all stop at the end of
+// the data: the PICT reader takes the zeros for more opcodes without end.
+// A reader that keeps reading past the end many times over gets an
+// exception at the read; FreeImage's readers catch it like their own
+// errors and give no bitmap (a bitmap they drop on the way is released by
+// the decode's watch).  Readers of the codec libraries (libjpeg, libpng,
+// libtiff, OpenJPEG, OpenEXR, LibRaw, libwebp) are never thrown through: an
+// exception must not cross their C frames, and they stop at the end of the
+// data by themselves.
 #include "porta_internal.h"
 
 #include <algorithm>
@@ -18,26 +28,71 @@ namespace qx {
 
 namespace {
 
-constexpr int64_t kPastEndReads = 1 << 20;
+constexpr int64_t kPastEndReads = 1 << 16;
 const char *const kReadPastEnd = "read past the end of the data";
+
+// How a format's reader shows that its data ended too soon.
+enum class EndRule {
+    Exact,    // any short read
+    Blocks,   // a read that gets nothing (it reads ahead in blocks)
+    OwnWord,  // only its own messages (OpenJPEG reads past the end of sound data)
+};
+
+EndRule endRule(int32_t format)
+{
+    switch (format) {
+    case FIF_BMP: case FIF_PBM: case FIF_PBMRAW: case FIF_PGM: case FIF_PGMRAW:
+    case FIF_PPM: case FIF_PPMRAW: case FIF_PNG: case FIF_TIFF: case FIF_WBMP:
+    case FIF_PSD: case FIF_GIF: case FIF_HDR: case FIF_EXR: case FIF_PFM:
+    case FIF_XPM: case FIF_WEBP:
+        return EndRule::Exact;
+    case FIF_J2K: case FIF_JP2:
+        return EndRule::OwnWord;
+    default:
+        return EndRule::Blocks;
+    }
+}
+
+// Formats read by FreeImage's own code straight from the handle, which an
+// exception at a read may stop.
+bool ownReader(int32_t format)
+{
+    switch (format) {
+    case FIF_BMP: case FIF_KOALA: case FIF_IFF: case FIF_PBM: case FIF_PBMRAW:
+    case FIF_PGM: case FIF_PGMRAW: case FIF_PPM: case FIF_PPMRAW: case FIF_PCX:
+    case FIF_RAS: case FIF_TARGA: case FIF_WBMP: case FIF_PSD: case FIF_CUT:
+    case FIF_XBM: case FIF_XPM: case FIF_DDS: case FIF_GIF: case FIF_HDR:
+    case FIF_SGI: case FIF_PFM: case FIF_PICT:
+        return true;
+    default:
+        return false;
+    }
+}
 
 unsigned readProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
 {
     auto *src = static_cast<Source *>(handle);
-    size_t items = 0;
-    if (size && count) {
-        if (src->file) {
-            items = std::fread(buffer, size, count, src->file);
-        } else {
-            int64_t left = src->pos < src->size ? src->size - src->pos : 0;
-            items = static_cast<size_t>(std::min<int64_t>(count, left / size));
-            std::memcpy(buffer, src->bytes + src->pos, items * size);
-            src->pos += static_cast<int64_t>(items * size);
-        }
+    size_t want = static_cast<size_t>(size) * count;
+    size_t got = 0;
+    if (want == 0)
+        return 0;
+    if (src->file) {
+        got = std::fread(buffer, 1, want, src->file);
+    } else {
+        int64_t left = src->pos < src->size ? src->size - src->pos : 0;
+        got = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), left));
+        std::memcpy(buffer, src->bytes + src->pos, got);
+        src->pos += static_cast<int64_t>(got);
     }
-    if (items < count && src->stopRunaway && ++src->pastEnd > kPastEndReads)
-        throw kReadPastEnd;
-    return static_cast<unsigned>(items);
+    if (got < want) {
+        std::memset(static_cast<uint8_t *>(buffer) + got, 0, want - got);
+        ++src->shortReads;
+        if (got == 0)
+            ++src->emptyReads;
+        if (src->stopRunaway && src->shortReads > kPastEndReads)
+            throw kReadPastEnd;
+    }
+    return static_cast<unsigned>(got / size);
 }
 
 unsigned writeProc(void *, unsigned, unsigned, fi_handle)
@@ -66,6 +121,20 @@ long tellProc(fi_handle handle)
 
 FreeImageIO sourceIO{readProc, writeProc, seekProc, tellProc};
 
+// The watch's verdict on what a decode gave: the bitmap, or null with
+// *error set.  Bitmaps the decoder made and dropped are released.
+Bitmap settle(Bitmap bitmap, DecodeWatch &watch, int32_t *error)
+{
+    *error = watch.verdict(bitmap != nullptr);
+    if (*error)
+        bitmap.reset();
+    if (bitmap)
+        watch.forget();
+    else
+        watch.releaseLeftovers();
+    return bitmap;
+}
+
 } // namespace
 
 Source::~Source()
@@ -88,30 +157,65 @@ void Source::openBytes(const void *data, int32_t count)
 
 int32_t Source::detect()
 {
-    try {
-        int32_t format = FreeImage_GetFileTypeFromHandle(&sourceIO, this, 0);
-        rewind();
-        return format;
-    } catch (const char *) {
-        return FIF_UNKNOWN;
+    int32_t format = FreeImage_GetFileTypeFromHandle(&sourceIO, this, 0);
+    rewind();
+    return format;
+}
+
+bool Source::ranShort(int32_t format) const noexcept
+{
+    switch (endRule(format)) {
+    case EndRule::Exact:
+        return shortReads > 0;
+    case EndRule::Blocks:
+        return emptyReads > 0;
+    default:
+        return false;
     }
 }
 
-Bitmap Source::decode(int32_t format, int32_t flags)
+Bitmap Source::load(int32_t format, int32_t flags, DecodeWatch &watch)
 {
+    rewind();
+    stopRunaway = ownReader(format);
+    Bitmap bitmap;
     try {
-        rewind();
-        stopRunaway = format == FIF_PICT;
-        return Bitmap(FreeImage_LoadFromHandle(fif(format), &sourceIO, this, flags));
+        bitmap.reset(FreeImage_LoadFromHandle(fif(format), &sourceIO, this, flags));
     } catch (const char *) {
-        return Bitmap();
+        // stopped at a read past the end
+    } catch (...) {
+        watch.releaseLeftovers();
+        throw; // out of memory: the API boundary reports it
     }
+    stopRunaway = false;
+    if (bitmap && ranShort(format))
+        watch.damaged = true;
+    return bitmap;
+}
+
+Bitmap Source::decode(int32_t format, int32_t flags, int32_t *error)
+{
+    // The header alone first, where the decoder can read it so: an image
+    // above the load limits is refused before any pixel exists.  Other
+    // decoders meet the same limits at the allocation gate.  A header that
+    // cannot be read is left for the whole decode to report.
+    if (!(flags & FIF_LOAD_NOPIXELS) && FreeImage_FIFSupportsNoPixels(fif(format))) {
+        DecodeWatch watch;
+        Bitmap header = settle(load(format, flags | FIF_LOAD_NOPIXELS, watch), watch, error);
+        if (*error == QX_ERR_BAD_SIZE || (header && !bitmapWithinLoadLimits(header.get()))) {
+            *error = QX_ERR_BAD_SIZE;
+            return Bitmap();
+        }
+    }
+    DecodeWatch watch;
+    return settle(load(format, flags, watch), watch, error);
 }
 
 void Source::rewind()
 {
     pos = 0;
-    pastEnd = 0;
+    shortReads = 0;
+    emptyReads = 0;
     if (file)
         std::fseek(file, 0, SEEK_SET);
 }

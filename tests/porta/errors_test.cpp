@@ -354,12 +354,12 @@ TEST(HostileInput, DecoderThatReadsPastTheEndIsStopped)
     EXPECT_EQ(qxOpenImagePage(dir.path("cut.pict").c_str(), "PICT", 0), nullptr);
 
     // A cut-off WBMP whose rows are read byte by byte long past the end:
-    // FreeImage gives a bitmap of zeros, and nothing may be left allocated
-    // (stopping this reader the PICT way would leak its bitmap).
+    // FreeImage would give a bitmap of zeros; the load fails, and the
+    // bitmap the stopped reader drops is released (the leak check sees it).
     const uint8_t wbmp[] = {0x00, 0x0e, 0x89, 0xff, 0x50, 0x4e, 0x47, 0x0d, 0x40, 0x40, 0x40, 0x40,
                             0x2e, 0x40, 0xff, 0x40, 0xfe, 0xe9, 0x00, 0xaa, 0xaa, 0x2f, 0x2f};
-    Image img(qxLoadImageInMemory(wbmp, sizeof wbmp, FIF_WBMP, 0));
-    EXPECT_TRUE(img || qxGetLastError() < 0);
+    EXPECT_FALSE(Image(qxLoadImageInMemory(wbmp, sizeof wbmp, FIF_WBMP, 0)));
+    EXPECT_EQ(qxGetLastError(), QX_ERR_LOAD_FAILED);
 }
 
 // Failing and succeeding calls, repeated, leave the allocated total where

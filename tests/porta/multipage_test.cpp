@@ -145,16 +145,23 @@ TEST(MultiPage, Refusals)
 {
     ScratchDir dir;
     EXPECT_EQ(qxOpenMultiImagePage(nullptr, "tif", 0, 0), nullptr);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_ARGUMENT);
     EXPECT_EQ(qxOpenMultiImagePage(dir.path("missing.tif").c_str(), nullptr, kReadOnly, 0), nullptr);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_LOAD_FAILED);
     EXPECT_EQ(qxOpenMultiImagePage(dir.path("noext").c_str(), nullptr, kCreateNew, 0), nullptr);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_TYPE);
     EXPECT_EQ(qxOpenMultiImagePage(dir.path("a.tif").c_str(), "nosuch", kCreateNew, 0), nullptr);
-    EXPECT_EQ(qxGetLastError(), 0);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_TYPE);
     const uint8_t bytes[] = {1, 2, 3, 4};
     EXPECT_EQ(qxOpenMultiImagePageInMemory(bytes, 4, FIF_TIFF, 0), nullptr);
     EXPECT_EQ(qxOpenMultiImagePageInMemory(nullptr, 0, -1, 0), nullptr);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(qxOpenMultiImagePageInMemory(bytes, -4, -1, 0), nullptr);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_ARGUMENT);
     EXPECT_EQ(qxCloseMultiImagePage(nullptr), 0);
     EXPECT_EQ(qxGetMultiImagePageCount(nullptr), 0);
     EXPECT_EQ(qxLockMultiImagePage(nullptr, 0), nullptr);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_ARGUMENT);
     qxUnlockMultiImagePage(nullptr, nullptr, 1);
     EXPECT_EQ(qxAppendImagePage(nullptr, nullptr), 0);
     // A new document that is never given a page writes nothing.

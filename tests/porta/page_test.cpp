@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 TEST(Page, OpenWithAndWithoutFormatName)
@@ -41,20 +43,44 @@ TEST(Page, OpenWithAndWithoutFormatName)
     ASSERT_TRUE(img);
     EXPECT_EQ(pixels(img.get()), pixels(src.get()));
 
-    // Failures give null without an error code.
+    // Failures give null with the whole-image loaders' codes.
     std::filesystem::create_directory(dir.path("d.png"));
-    const char *badFiles[] = {"missing.png", "d.png", "noext"};
-    for (const char *f : badFiles) {
-        EXPECT_EQ(qxOpenImagePage(dir.path(f).c_str(), nullptr, 0), nullptr) << f;
-        EXPECT_EQ(qxGetLastError(), 0);
+    struct Case {
+        const char *name;
+        QxImagePage *page;
+        int32_t error;
+    };
+    auto opened = [](QxImagePage *page) { return Case{"", page, qxGetLastError()}; };
+    Case cases[] = {
+        {"missing file", nullptr, QX_ERR_LOAD_FAILED},
+        {"directory", nullptr, QX_ERR_LOAD_FAILED},
+        {"no extension, no format", nullptr, QX_ERR_BAD_TYPE},
+        {"unknown format name", nullptr, QX_ERR_BAD_TYPE},
+        {"null file", nullptr, QX_ERR_BAD_ARGUMENT},
+        {"count 0", nullptr, QX_ERR_BAD_ARGUMENT},
+        {"count -4", nullptr, QX_ERR_BAD_ARGUMENT},
+        {"null data", nullptr, QX_ERR_BAD_ARGUMENT},
+        {"null data, count 0", nullptr, QX_ERR_BAD_ARGUMENT},
+        {"half the bytes", nullptr, QX_ERR_LOAD_FAILED},
+        {"unknown format code", nullptr, QX_ERR_BAD_TYPE},
+    };
+    Case got[] = {
+        opened(qxOpenImagePage(dir.path("missing.png").c_str(), nullptr, 0)),
+        opened(qxOpenImagePage(dir.path("d.png").c_str(), nullptr, 0)),
+        opened(qxOpenImagePage(dir.path("noext").c_str(), nullptr, 0)),
+        opened(qxOpenImagePage(file.c_str(), "nosuch", 0)),
+        opened(qxOpenImagePage(nullptr, "png", 0)),
+        opened(qxOpenImagePageInMemory(bytes.data(), 0, -1, 0)),
+        opened(qxOpenImagePageInMemory(bytes.data(), -4, FIF_PNG, 0)),
+        opened(qxOpenImagePageInMemory(nullptr, n, -1, 0)),
+        opened(qxOpenImagePageInMemory(nullptr, 0, -1, 0)),
+        opened(qxOpenImagePageInMemory(bytes.data(), n / 2, FIF_PNG, 0)),
+        opened(qxOpenImagePageInMemory(bytes.data(), n, 1000, 0)),
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(got[i].page, nullptr) << cases[i].name;
+        EXPECT_EQ(got[i].error, cases[i].error) << cases[i].name;
     }
-    EXPECT_EQ(qxOpenImagePage(file.c_str(), "nosuch", 0), nullptr);
-    EXPECT_EQ(qxOpenImagePage(nullptr, "png", 0), nullptr);
-    EXPECT_EQ(qxOpenImagePageInMemory(bytes.data(), 0, -1, 0), nullptr);
-    EXPECT_EQ(qxOpenImagePageInMemory(bytes.data(), -1, FIF_PNG, 0), nullptr);
-    EXPECT_EQ(qxOpenImagePageInMemory(nullptr, n, -1, 0), nullptr);
-    EXPECT_EQ(qxOpenImagePageInMemory(bytes.data(), n / 2, FIF_PNG, 0), nullptr);
-    EXPECT_EQ(qxOpenImagePageInMemory(bytes.data(), n, 1000, 0), nullptr);
     qxCloseImagePage(nullptr);
 }
 

@@ -1,0 +1,139 @@
+// hostile_files.h - small hand-made files whose headers claim pictures far
+// larger than their bytes, or that send a reader past the end of its data.
+// The porta tests load them; fuzz/make_seeds writes them into the fuzzers'
+// seed corpus.  Each is built here byte by byte, so what it claims is
+// written out below.
+#ifndef QX_TESTS_PORTA_HOSTILE_FILES_H
+#define QX_TESTS_PORTA_HOSTILE_FILES_H
+
+#include <qx/qxtypes.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hostile {
+
+struct File {
+    std::string name;
+    const char *formatName;    // its name in the library's format table
+    int32_t format;            // FreeImage format code the file is read as
+    std::vector<uint8_t> bytes;
+    int32_t error;             // what every load answers
+    bool reducedLimits;        // the answer holds under kPixels / kBytes only
+};
+
+// The limits the reducedLimits files are tried under: a picture of 2^24
+// pixels or 256 MiB passes, anything larger does not.
+constexpr int64_t kPixels = int64_t{1} << 24;
+constexpr int64_t kBytes = int64_t{1} << 28;
+
+class Bytes {
+public:
+    Bytes &u8(unsigned v)
+    {
+        b_.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    Bytes &le16(unsigned v) { return u8(v & 0xff).u8(v >> 8); }
+    Bytes &le32(uint32_t v) { return le16(v & 0xffff).le16(v >> 16); }
+    Bytes &be16(unsigned v) { return u8(v >> 8).u8(v & 0xff); }
+    Bytes &be32(uint32_t v) { return be16(v >> 16).be16(v & 0xffff); }
+    Bytes &text(const char *s)
+    {
+        while (*s)
+            u8(static_cast<uint8_t>(*s++));
+        return *this;
+    }
+    Bytes &zeros(size_t n)
+    {
+        b_.resize(b_.size() + n, 0);
+        return *this;
+    }
+    // CRC-32 of the bytes from offset from to the end, as PNG chunks carry.
+    Bytes &crc32From(size_t from)
+    {
+        uint32_t c = 0xffffffffu;
+        for (size_t i = from; i < b_.size(); ++i) {
+            c ^= b_[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return be32(c ^ 0xffffffffu);
+    }
+    Bytes &cutTo(size_t n)
+    {
+        b_.resize(n, 0);
+        return *this;
+    }
+    std::vector<uint8_t> done() const { return b_; }
+
+private:
+    std::vector<uint8_t> b_;
+};
+
+inline std::vector<File> files()
+{
+    std::vector<File> out;
+    // WBMP: type 0, then a width whose every byte says "more follows" to
+    // the end of the data.  The reader's loop waits for a byte without the
+    // high bit; reads past the end must end it.
+    out.push_back({"wbmp_endless_width", "wbmp", 19,
+                   Bytes().u8(0).u8(0).u8(0xff).u8(0xff).u8(0xff).u8(0xff).done(),
+                   QX_ERR_LOAD_FAILED, false});
+    // DDS of 111 bytes: an uncompressed 32-bit surface of 60000 x 60000
+    // (14.4 GB), the header itself cut short.  The DDS reader cannot be
+    // asked for its header alone.
+    out.push_back({"dds_60000_square", "dds", 24,
+                   Bytes().text("DDS ").le32(124).le32(0x100F).le32(60000).le32(60000)
+                       .le32(240000).le32(0).le32(1).zeros(44)
+                       .le32(32).le32(0x41).le32(0).le32(32)
+                       .le32(0x00ff0000).le32(0x0000ff00).le32(0x000000ff).le32(0xff000000)
+                       .cutTo(111).done(),
+                   QX_ERR_BAD_SIZE, false});
+    // TARGA of 25 bytes: an uncompressed 32-bit picture of 55512 x 2976
+    // (165 million pixels, 660 MB), within the default limits but not the
+    // reduced ones; under the defaults its missing rows fail the load.
+    out.push_back({"tga_55512x2976", "tga", 17,
+                   Bytes().u8(0).u8(0).u8(2).zeros(5).le16(0).le16(0).le16(55512).le16(2976)
+                       .u8(32).u8(8).zeros(7).done(),
+                   QX_ERR_BAD_SIZE, true});
+    // BMP: an 8-bit picture of 100000 x 100000 (10^10 pixels) with a gray
+    // palette and no pixels.
+    {
+        Bytes bmp;
+        bmp.text("BM").le32(54 + 1024).le32(0).le32(54 + 1024);
+        bmp.le32(40).le32(100000).le32(100000).le16(1).le16(8).le32(0).le32(0);
+        bmp.le32(2835).le32(2835).le32(256).le32(0);
+        for (unsigned i = 0; i < 256; ++i)
+            bmp.u8(i).u8(i).u8(i).u8(0);
+        out.push_back({"bmp8_100000_square", "bmp", 0, bmp.done(), QX_ERR_BAD_SIZE, false});
+    }
+    // Binary PGM header of 100000 x 100000 and no pixels.
+    out.push_back({"pgm_100000_square", "pgm", 12, Bytes().text("P5\n100000 100000\n255\n").done(),
+                   QX_ERR_BAD_SIZE, false});
+    // GIF: a screen and one frame of 65535 x 65535 with one byte of data.
+    // The GIF reader cannot be asked for its header alone.
+    out.push_back({"gif_65535_square", "gif", 25,
+                   Bytes().text("GIF89a").le16(65535).le16(65535).u8(0).u8(0).u8(0)
+                       .u8(0x2c).le16(0).le16(0).le16(65535).le16(65535).u8(0).u8(8)
+                       .u8(1).u8(0).u8(0).u8(0x3b).done(),
+                   QX_ERR_BAD_SIZE, false});
+    // SGI: 65535 x 65535 with 4 channels, verbatim, no pixels.
+    out.push_back({"sgi_65535_square", "sgi", 28,
+                   Bytes().be16(474).u8(0).u8(1).be16(3).be16(65535).be16(65535).be16(4)
+                       .be32(0).be32(255).zeros(4).zeros(80).be32(0).zeros(404).done(),
+                   QX_ERR_BAD_SIZE, false});
+    // PNG: an 8-bit gray IHDR of 100000 x 100000, an empty IDAT, the end.
+    out.push_back({"png_100000_square", "png", 13,
+                   Bytes().u8(0x89).text("PNG\r\n").u8(0x1a).u8('\n').be32(13).text("IHDR")
+                       .be32(100000).be32(100000).u8(8).u8(0).u8(0).u8(0).u8(0)
+                       .crc32From(12).be32(0).text("IDAT").crc32From(37)
+                       .be32(0).text("IEND").crc32From(49).done(),
+                   QX_ERR_BAD_SIZE, false});
+    return out;
+}
+
+} // namespace hostile
+
+#endif // QX_TESTS_PORTA_HOSTILE_FILES_H
