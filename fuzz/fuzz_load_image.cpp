@@ -13,9 +13,9 @@
 namespace {
 
 // -1 (detect) and FreeImage's decoders: BMP ICO JPEG PNG PPM TARGA TIFF
-// PSD GIF PCX RAS XPM DDS HDR SGI PNM-raw J2K JP2 PICT WBMP IFF.
+// PSD GIF PCX RAS XPM DDS HDR SGI PNM-raw J2K JP2 PICT WBMP IFF PGM-raw.
 const int32_t kFormats[] = {-1, -1, -1, -1, 0, 1, 2, 13, 14, 17, 18, 20, 25, 10, 16, 23, 24,
-                            26, 28, 15, 30, 31, 33, 19, 5};
+                            26, 28, 15, 30, 31, 33, 19, 5, 12};
 
 void check(const QxImage *img)
 {
@@ -30,6 +30,15 @@ void check(const QxImage *img)
 }
 
 } // namespace
+
+// Load limits of 2^24 pixels and 256 MiB: any header may ask for that
+// much, so a run within the memory limit never stops on a size a header
+// claims, and a decode stays well inside the time limit.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    qxSetLoadLimits(int64_t{1} << 24, int64_t{1} << 28);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,6 +3,8 @@
 #include <qx/pixo.h>
 #include <qx/porta.h>
 
+#include "../tests/porta/hostile_files.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +65,21 @@ int main(int argc, char **argv)
             writeFile(dir + "/" + s.name + "_" + std::to_string(type), buf.data(),
                       static_cast<size_t>(n) + 1);
         }
+    // The hand-made hostile files of the porta tests, each behind the
+    // selector byte that picks its format (and the Ex and page loads).
+    const int32_t table[] = {-1, -1, -1, -1, 0, 1, 2, 13, 14, 17, 18, 20, 25,
+                             10, 16, 23, 24, 26, 28, 15, 30, 31, 33, 19, 5, 12};
+    constexpr int kTable = sizeof table / sizeof table[0];
+    for (const hostile::File &f : hostile::files()) {
+        int index = 0;
+        while (index < kTable && table[index] != f.format)
+            ++index;
+        if (index == kTable)
+            continue;
+        std::vector<uint8_t> seed(1, static_cast<uint8_t>(kTable * 5 + index)); // >= 0x80
+        seed.insert(seed.end(), f.bytes.begin(), f.bytes.end());
+        writeFile(dir + "/hostile_" + f.name, seed.data(), seed.size());
+    }
     // Raw bitmaps: header, a 16-entry gray palette (64 bytes), pixels.
     struct Raw {
         int32_t w, h;
