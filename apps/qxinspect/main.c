@@ -123,10 +123,13 @@ static int inspect(const InspectOptions *o)
     BlobMeasure *measures = bank && blobs ? measureBlobs(blobs, bank, &count) : NULL;
     printf("blobs      %d (%d-connected, at least %u pixels)\n\n", (int)count,
            o->eightConnected ? 8 : 4, (unsigned)o->minArea);
+    /* The bank's text form first, so the screen ends with the table and the
+     * path of the annotated picture. */
     if (count > 0) {
-        printTable(stdout, measures, count);
-        printf("\nreading bank (%d readings):\n", (int)qrdGetCount(bank));
+        printf("reading bank (%d readings):\n", (int)qrdGetCount(bank));
         printBank(stdout, bank);
+        printf("\n");
+        printTable(stdout, measures, count);
     }
 
     char output[PATH_MAX];
