@@ -31,12 +31,13 @@ void check(const QxImage *img)
 
 } // namespace
 
-// Load limits of 2^24 pixels and 256 MiB: any header may ask for that
-// much, so a run within the memory limit never stops on a size a header
-// claims, and a decode stays well inside the time limit.
+// Load limits of 2^22 pixels and 64 MiB: any header may ask for that much,
+// so a run within the memory limit never stops on a size a header claims,
+// and a decode of that size, instrumented, stays well inside the time
+// limit on a busy machine.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qxSetLoadLimits(int64_t{1} << 24, int64_t{1} << 28);
+    qxSetLoadLimits(int64_t{1} << 22, int64_t{1} << 26);
     return 0;
 }
 

@@ -44,7 +44,7 @@ EndRule endRule(int32_t format)
     case FIF_BMP: case FIF_PBM: case FIF_PBMRAW: case FIF_PGM: case FIF_PGMRAW:
     case FIF_PPM: case FIF_PPMRAW: case FIF_PNG: case FIF_TIFF: case FIF_WBMP:
     case FIF_PSD: case FIF_GIF: case FIF_HDR: case FIF_EXR: case FIF_PFM:
-    case FIF_XPM: case FIF_WEBP:
+    case FIF_XPM: case FIF_WEBP: case FIF_DDS: case FIF_SGI:
         return EndRule::Exact;
     case FIF_J2K: case FIF_JP2:
         return EndRule::OwnWord;

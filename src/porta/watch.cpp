@@ -75,14 +75,20 @@ int64_t typeBitsOf(FREE_IMAGE_TYPE type, int bpp) noexcept
     case FIT_RGBAF:
         return 128;
     default:
-        return bpp;
+        // A standard bitmap of any other depth is made with 8 bits.
+        return bpp == 1 || bpp == 4 || bpp == 16 || bpp == 24 || bpp == 32 ? bpp : 8;
     }
 }
 
 bool withinLoadLimits(int64_t width, int64_t height, int64_t bitsPerPixel) noexcept
 {
-    if (width < 1 || height < 1 || bitsPerPixel < 1)
+    // FreeImage takes a negative width or height by its size.
+    width = width < 0 ? -width : width;
+    height = height < 0 ? -height : height;
+    if (width == 0 || height == 0)
         return true; // FreeImage refuses these itself; nothing is allocated
+    if (bitsPerPixel < 1)
+        bitsPerPixel = 8;
     int64_t pixels, rowBits, bytes;
     if (!mulSize(width, height, &pixels) || !mulSize(width, bitsPerPixel, &rowBits) ||
         !mulSize((rowBits + 31) / 32 * 4, height, &bytes))

@@ -91,6 +91,25 @@ inline std::vector<File> files()
                        .le32(0x00ff0000).le32(0x0000ff00).le32(0x000000ff).le32(0xff000000)
                        .cutTo(111).done(),
                    QX_ERR_BAD_SIZE, false});
+    // The same with a pixel depth of 0, which FreeImage makes 8 bits
+    // (3.6 GB; found by the fuzzer).
+    out.push_back({"dds_60000_square_depth_0", "dds", 24,
+                   Bytes().text("DDS ").le32(124).le32(0x100F).le32(60000).le32(60000)
+                       .le32(240000).le32(0).le32(1).zeros(44)
+                       .le32(32).le32(0x41).le32(0).le32(0)
+                       .le32(0x00ff0000).le32(0x0000ff00).le32(0x000000ff).le32(0xff000000)
+                       .cutTo(111).done(),
+                   QX_ERR_BAD_SIZE, false});
+    // DDS of one 8-bit row of 4 million pixels and no pixel bytes: within
+    // every limit, so the decoder runs and reads past the end of the data,
+    // where FreeImage would hand back a row of zeros (found by the fuzzer).
+    out.push_back({"dds_row_without_pixels", "dds", 24,
+                   Bytes().text("DDS ").le32(124).le32(0x100F).le32(1).le32(4000000)
+                       .le32(4000000).le32(0).le32(1).zeros(44)
+                       .le32(32).le32(0x40).le32(0).le32(8)
+                       .le32(0xff).le32(0).le32(0).le32(0)
+                       .le32(0x1000).zeros(16).done(),
+                   QX_ERR_LOAD_FAILED, false});
     // TARGA of 25 bytes: an uncompressed 32-bit picture of 55512 x 2976
     // (165 million pixels, 660 MB), within the default limits but not the
     // reduced ones; under the defaults its missing rows fail the load.

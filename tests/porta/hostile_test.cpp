@@ -92,6 +92,21 @@ std::vector<Sample> soundFiles()
     Bitmap floats(FreeImage_ConvertToRGBF(bits.get()));
     Bitmap gray8(FreeImage_ConvertToGreyscale(bits.get()));
     Bitmap oneBit(FreeImage_Threshold(gray8.get(), 128));
+    // DDS and SGI, which FreeImage cannot write: made by hand, uncompressed.
+    hostile::Bytes dds;
+    dds.text("DDS ").le32(124).le32(0x100F).le32(41).le32(67).le32(67 * 4).le32(0).le32(0);
+    dds.zeros(44).le32(32).le32(0x41).le32(0).le32(32);
+    dds.le32(0x00ff0000).le32(0x0000ff00).le32(0x000000ff).le32(0xff000000);
+    dds.le32(0x1000).zeros(16);
+    for (unsigned i = 0; i < 67 * 41 * 4; ++i)
+        dds.u8(i * 7 + i / 268);
+    out.push_back({"dds", FIF_DDS, dds.done()});
+    hostile::Bytes sgi;
+    sgi.be16(474).u8(0).u8(1).be16(3).be16(67).be16(41).be16(3).be32(0).be32(255).zeros(4);
+    sgi.zeros(80).be32(0).zeros(404);
+    for (unsigned i = 0; i < 67 * 41 * 3; ++i)
+        sgi.u8(i * 5 + i / 67);
+    out.push_back({"sgi", FIF_SGI, sgi.done()});
     out.push_back({"hdr", FIF_HDR, encodeBitmap(floats.get(), FIF_HDR)});
     out.push_back({"pfm", FIF_PFM, encodeBitmap(floats.get(), FIF_PFM)});
     out.push_back({"exr", FIF_EXR, encodeBitmap(floats.get(), FIF_EXR)});
