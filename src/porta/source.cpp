@@ -8,7 +8,6 @@
 // that are not there (a short read), and a reader that reads ahead in
 // blocks (JPEG, TARGA, ...) gets a short block at the end of sound data
 // too, but asks again and gets nothing only when the data ended too soon.
-// Missing bytes read as zeros, the same every time.
 //
 // Runaway readers.  FreeImage's own readers do not all stop at the end of
 // the data: the PICT reader takes the zeros for more opcodes without end.
@@ -84,8 +83,14 @@ unsigned readProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
         std::memcpy(buffer, src->bytes + src->pos, got);
         src->pos += static_cast<int64_t>(got);
     }
+    // Past the end, a single value (up to 8 bytes) reads as zero, so a
+    // loop that waits for a byte without its "more follows" bit ends
+    // (WBMP's numbers and extension headers) instead of spinning on a stale
+    // byte.  Longer reads are not filled in: some readers ask for more than
+    // their buffer holds, a fault the end of the data keeps harmless.
     if (got < want) {
-        std::memset(static_cast<uint8_t *>(buffer) + got, 0, want - got);
+        if (want <= 8)
+            std::memset(static_cast<uint8_t *>(buffer) + got, 0, want - got);
         ++src->shortReads;
         if (got == 0)
             ++src->emptyReads;

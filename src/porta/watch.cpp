@@ -202,12 +202,20 @@ template <typename F> F freeImageOwn(const char *name) noexcept
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-// Refuses a bitmap with pixels above the limits inside a watched decode.
+// Refuses, inside a watched decode, a bitmap with pixels above the limits,
+// and one of a negative width or height: FreeImage would make it of the
+// size without the sign, while the decoder goes on with the value as read
+// (the DDS reader then reads rows of 4 GB into the bitmap).
 bool refused(BOOL headerOnly, FREE_IMAGE_TYPE type, int width, int height, int bpp) noexcept
 {
     DecodeWatch *watch = DecodeWatch::active();
-    if (!watch || headerOnly ||
-        qx::withinLoadLimits(width, height, qx::typeBitsOf(type, bpp)))
+    if (!watch)
+        return false;
+    if (width < 0 || height < 0) {
+        watch->damaged = true;
+        return true;
+    }
+    if (headerOnly || qx::withinLoadLimits(width, height, qx::typeBitsOf(type, bpp)))
         return false;
     watch->overBudget = true;
     return true;

@@ -81,6 +81,12 @@ inline std::vector<File> files()
     out.push_back({"wbmp_endless_width", "wbmp", 19,
                    Bytes().u8(0).u8(0).u8(0xff).u8(0xff).u8(0xff).u8(0xff).done(),
                    QX_ERR_LOAD_FAILED, false});
+    // WBMP whose fixed header announces extension headers that never end:
+    // the reader keeps small blocks for them, which stopping it with an
+    // exception would leak (found by the fuzzer).
+    out.push_back({"wbmp_endless_extension", "wbmp", 19,
+                   Bytes().u8(0).u8(0xff).u8(0xff).u8(0xff).u8(0xff).done(),
+                   QX_ERR_LOAD_FAILED, false});
     // DDS of 111 bytes: an uncompressed 32-bit surface of 60000 x 60000
     // (14.4 GB), the header itself cut short.  The DDS reader cannot be
     // asked for its header alone.
@@ -109,6 +115,16 @@ inline std::vector<File> files()
                        .le32(32).le32(0x40).le32(0).le32(8)
                        .le32(0xff).le32(0).le32(0).le32(0)
                        .le32(0x1000).zeros(16).done(),
+                   QX_ERR_LOAD_FAILED, false});
+    // DDS of 3 rows of width -256, followed by data: FreeImage would make
+    // a bitmap 256 wide and the reader copy rows of 4 GB into it, as far
+    // as the data goes (found by the fuzzer).
+    out.push_back({"dds_negative_width", "dds", 24,
+                   Bytes().text("DDS ").le32(124).le32(0x100F).le32(3).le32(0xffffff00u)
+                       .le32(0).le32(0).le32(1).zeros(44)
+                       .le32(32).le32(0x40).le32(0).le32(8)
+                       .le32(0xff).le32(0).le32(0).le32(0)
+                       .le32(0x1000).zeros(16).zeros(4000).done(),
                    QX_ERR_LOAD_FAILED, false});
     // TARGA of 25 bytes: an uncompressed 32-bit picture of 55512 x 2976
     // (165 million pixels, 660 MB), within the default limits but not the
