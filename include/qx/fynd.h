@@ -128,8 +128,8 @@ QX_API int32_t qxMatchPattern(const QxImage *scene, const QxImage *templ,
  * first valid column and row (columns outer, rows inner); from every coarse
  * centre strictly better than the limit L a descent looks at the eight
  * (or, with a half step of 0, two) centres half a step away, moves to the
- * best one that is strictly better and halves the step, until nothing is
- * better or both half steps are 0.  The match is the best scored centre
+ * best one that is strictly better if there is one, and halves the step,
+ * until both half steps are 0.  The match is the best scored centre
  * strictly better than L, the first in column order (x outer, y inner)
  * among equals.  A centre is valid when its placement is inside the scene
  * and, with a scene mask, the mask is not 0 there; descents never leave

@@ -361,7 +361,10 @@ public:
     virtual __qx_rgba_ GetCurBorderColor() noexcept;
     virtual __qx_rgba_ GetCurFillColor() noexcept;
     /* Draws or updates the outline when something changed (or always with
-     * force).  The first Show of a control passes force. */
+     * force; a forced redraw also reuses the outline's pieces when they are
+     * still in the context).  The base control draws its outline when the
+     * state has UST_OUTLINE and UST_BODYCOLOR (a body colour was set), and
+     * fills it white when the state has UST_FILL and UST_BODYCOLOR. */
     virtual void Show(CDelegate *pDelegate, int reserved, int force) noexcept;
     virtual void Move(double dx, double dy) noexcept;
     virtual void Move(_qx_dim_ &d) noexcept;

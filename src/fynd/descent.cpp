@@ -157,7 +157,8 @@ DescentOutcome descend(const DescentQuery &q, DescentHit *hit) noexcept
                    std::min(q.window.right, valid.right), std::min(q.window.bottom, valid.bottom)};
     if (w.left > w.right || w.top > w.bottom)
         return DescentOutcome::NotFound;
-    const Window region{std::max(w.left - q.stepX, valid.left), std::max(w.top - q.stepY, valid.top),
+    const Window region{std::max(w.left - q.stepX, valid.left),
+                        std::max(w.top - q.stepY, valid.top),
                         std::min(w.right + q.stepX, valid.right),
                         std::min(w.bottom + q.stepY, valid.bottom)};
     CentreScores m(q, region);

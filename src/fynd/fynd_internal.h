@@ -56,6 +56,10 @@ inline double areaPrime(int64_t area) noexcept
 // qxCalcMinScore for a mask area already counted.
 double minScoreOf(int64_t area, int32_t method) noexcept;
 
+// A raw score as a dissimilarity from 0 to 1 for methods -1, -2 and -3
+// (divided by area', area' * 255, area' * 65025); raw for the others.
+double normalisedScore(int32_t method, double areaPrime, double raw) noexcept;
+
 // ---- the prepared template (matcher.cpp) -------------------------------------
 
 class Matcher {

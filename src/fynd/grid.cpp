@@ -52,20 +52,6 @@ void testsOf(int32_t code, double worst, double area, double refine, double acce
     }
 }
 
-double reported(int32_t code, double area, double raw) noexcept
-{
-    switch (code) {
-    case -1:
-        return raw / area;
-    case -2:
-        return raw / (area * 255.0);
-    case -3:
-        return raw / (area * 65025.0);
-    default:
-        return raw;
-    }
-}
-
 // The score matrix of placements (x, y), 0 <= x < cols, 0 <= y < rows.
 // Entries never scored hold the method's worst score.
 class PlacementScores {
@@ -250,7 +236,7 @@ QX_API int32_t qxMatchPattern(const QxImage *scene, const QxImage *templ,
         if (!scores.found() || !accept.passes(scores.best().score))
             return 0;
         const QxMatchResult b = scores.best();
-        results[0] = QxMatchResult{b.x, b.y, reported(method, area, b.score)};
+        results[0] = QxMatchResult{b.x, b.y, normalisedScore(method, area, b.score)};
         return 1;
     }
     qx::PoolArray<QxMatchResult> bests(kMaxRegions);
@@ -259,7 +245,8 @@ QX_API int32_t qxMatchPattern(const QxImage *scene, const QxImage *templ,
     const int32_t n = regionBests(scores, m, accept, bests.get());
     const int32_t kept = std::min(n, capacity);
     for (int32_t i = 0; i < kept; ++i)
-        results[i] = QxMatchResult{bests[i].x, bests[i].y, reported(method, area, bests[i].score)};
+        results[i] = QxMatchResult{bests[i].x, bests[i].y,
+                                   normalisedScore(method, area, bests[i].score)};
     return kept < 0 ? 0 : kept;
 }
 

@@ -1,7 +1,7 @@
 // kernels.cpp - the plain per-placement sums and the choice of the widest
 // form the processor runs.  The plain loop is the reference the vector
 // forms must equal (the tests compare them).
-#include "kernels.h"
+#include "kernel_dispatch.h"
 
 #include "qx_cpu.h"
 
@@ -42,26 +42,12 @@ Sums plainSums(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch) n
     return out;
 }
 
-template <bool Masked>
-Sums plainByKind(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch) noexcept
-{
-    switch (tpl.kind) {
-    case kDiffer:
-        return plainSums<kDiffer, Masked>(tpl, scene, pitch);
-    case kAbsDiff:
-        return plainSums<kAbsDiff, Masked>(tpl, scene, pitch);
-    case kSqDiff:
-        return plainSums<kSqDiff, Masked>(tpl, scene, pitch);
-    case kProduct:
-        return plainSums<kProduct, Masked>(tpl, scene, pitch);
-    case kProductSq:
-        return plainSums<kProductSq, Masked>(tpl, scene, pitch);
-    case kProductSum:
-        return plainSums<kProductSum, Masked>(tpl, scene, pitch);
-    default:
-        return plainSums<kProductSumSq, Masked>(tpl, scene, pitch);
+template <int32_t K, bool Masked> struct Plain {
+    static Sums sums(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch) noexcept
+    {
+        return plainSums<K, Masked>(tpl, scene, pitch);
     }
-}
+};
 
 bool cpuHas(int32_t level) noexcept
 {
@@ -72,7 +58,7 @@ bool cpuHas(int32_t level) noexcept
 
 Sums sumsPlain(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch) noexcept
 {
-    return tpl.mask ? plainByKind<true>(tpl, scene, pitch) : plainByKind<false>(tpl, scene, pitch);
+    return dispatchSums<Plain>(tpl, scene, pitch);
 }
 
 int32_t bestKernelLevel() noexcept

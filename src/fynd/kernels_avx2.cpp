@@ -4,7 +4,7 @@
 // instruction reaches the baseline paths.  The last width % 32 pixels of
 // each row go through a plain loop, so no byte past the template's width
 // is read from the scene.
-#include "kernels.h"
+#include "kernel_dispatch.h"
 
 #include <immintrin.h>
 
@@ -62,7 +62,8 @@ template <int32_t K, bool Masked>
 inline void block(Acc &acc, const uint8_t *t, const uint16_t *tw, const uint8_t *m, __m256i s)
 {
     if constexpr (K == kDiffer) {
-        uint32_t differ = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(load(t), s)));
+        const __m256i same = _mm256_cmpeq_epi8(load(t), s);
+        uint32_t differ = ~static_cast<uint32_t>(_mm256_movemask_epi8(same));
         if constexpr (Masked)
             differ &= static_cast<uint32_t>(_mm256_movemask_epi8(load(m)));
         acc.count += static_cast<uint64_t>(__builtin_popcount(differ));
@@ -147,7 +148,7 @@ void chunk(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch, int32
 }
 
 template <int32_t K, bool Masked>
-Sums sums(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch)
+Sums placementSums(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch)
 {
     Sums out{0, 0, 0};
     const int64_t blocks = tpl.width / 32;
@@ -169,32 +170,18 @@ Sums sums(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch)
     return out;
 }
 
-template <bool Masked>
-Sums byKind(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch)
-{
-    switch (tpl.kind) {
-    case kDiffer:
-        return sums<kDiffer, Masked>(tpl, scene, pitch);
-    case kAbsDiff:
-        return sums<kAbsDiff, Masked>(tpl, scene, pitch);
-    case kSqDiff:
-        return sums<kSqDiff, Masked>(tpl, scene, pitch);
-    case kProduct:
-        return sums<kProduct, Masked>(tpl, scene, pitch);
-    case kProductSq:
-        return sums<kProductSq, Masked>(tpl, scene, pitch);
-    case kProductSum:
-        return sums<kProductSum, Masked>(tpl, scene, pitch);
-    default:
-        return sums<kProductSumSq, Masked>(tpl, scene, pitch);
+template <int32_t K, bool Masked> struct Avx2 {
+    static Sums sums(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch) noexcept
+    {
+        return placementSums<K, Masked>(tpl, scene, pitch);
     }
-}
+};
 
 } // namespace
 
 Sums sumsAvx2(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch) noexcept
 {
-    return tpl.mask ? byKind<true>(tpl, scene, pitch) : byKind<false>(tpl, scene, pitch);
+    return dispatchSums<Avx2>(tpl, scene, pitch);
 }
 
 } // namespace qx::fynd

@@ -7,7 +7,7 @@
 // past the template's width is read from the scene or the template; the
 // prepared words and mask are zero past the width, so the padding adds
 // nothing.
-#include "kernels.h"
+#include "kernel_dispatch.h"
 
 // GCC 12 warns, at -O3, that the placeholder operands inside its own
 // AVX-512 intrinsics are uninitialised (a known false alarm of that
@@ -129,7 +129,7 @@ void chunk(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch, int32
 }
 
 template <int32_t K, bool Masked>
-Sums sums(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch)
+Sums placementSums(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch)
 {
     Sums out{0, 0, 0};
     const int64_t blocks = (tpl.width + 63) / 64;
@@ -149,32 +149,18 @@ Sums sums(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch)
     return out;
 }
 
-template <bool Masked>
-Sums byKind(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch)
-{
-    switch (tpl.kind) {
-    case kDiffer:
-        return sums<kDiffer, Masked>(tpl, scene, pitch);
-    case kAbsDiff:
-        return sums<kAbsDiff, Masked>(tpl, scene, pitch);
-    case kSqDiff:
-        return sums<kSqDiff, Masked>(tpl, scene, pitch);
-    case kProduct:
-        return sums<kProduct, Masked>(tpl, scene, pitch);
-    case kProductSq:
-        return sums<kProductSq, Masked>(tpl, scene, pitch);
-    case kProductSum:
-        return sums<kProductSum, Masked>(tpl, scene, pitch);
-    default:
-        return sums<kProductSumSq, Masked>(tpl, scene, pitch);
+template <int32_t K, bool Masked> struct Avx512 {
+    static Sums sums(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch) noexcept
+    {
+        return placementSums<K, Masked>(tpl, scene, pitch);
     }
-}
+};
 
 } // namespace
 
 Sums sumsAvx512(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch) noexcept
 {
-    return tpl.mask ? byKind<true>(tpl, scene, pitch) : byKind<false>(tpl, scene, pitch);
+    return dispatchSums<Avx512>(tpl, scene, pitch);
 }
 
 } // namespace qx::fynd

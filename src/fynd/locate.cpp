@@ -36,16 +36,7 @@ double patternLimit(int32_t code, int32_t tw, int32_t th, double area, double li
 // The score qxMatchPatternE1 reports for a raw score.
 double patternReport(int32_t code, double area, double raw) noexcept
 {
-    switch (code) {
-    case -1:
-        return 1.0 - raw / area;
-    case -2:
-        return 1.0 - raw / (area * 255.0);
-    case -3:
-        return 1.0 - raw / (area * 65025.0);
-    default:
-        return raw;
-    }
+    return code <= -1 && code >= -3 ? 1.0 - normalisedScore(code, area, raw) : raw;
 }
 
 // The common checks of every descent search; false when it cannot run.

@@ -115,8 +115,10 @@ double Matcher::score(int32_t x, int32_t y) const noexcept
     case 5:
         return static_cast<double>(centredNumerator(box_, area_, sumT_, s.b, s.a)) / boxSq_;
     case -5: {
-        const double cov = static_cast<double>(centredNumerator(box_, area_, sumT_, s.b, s.a)) / boxSq_;
-        const double varS = static_cast<double>(centredNumerator(box_, area_, s.b, s.b, s.c)) / boxSq_;
+        const double cov =
+            static_cast<double>(centredNumerator(box_, area_, sumT_, s.b, s.a)) / boxSq_;
+        const double varS =
+            static_cast<double>(centredNumerator(box_, area_, s.b, s.b, s.c)) / boxSq_;
         const double root = std::sqrt(varT_ * varS);
         return root <= 1e-9 ? 0.0 : cov / root;
     }

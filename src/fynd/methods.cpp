@@ -106,4 +106,18 @@ double minScoreOf(int64_t area, int32_t method) noexcept
     }
 }
 
+double normalisedScore(int32_t method, double areaPrime, double raw) noexcept
+{
+    switch (method) {
+    case -1:
+        return raw / areaPrime;
+    case -2:
+        return raw / (areaPrime * 255.0);
+    case -3:
+        return raw / (areaPrime * 65025.0);
+    default:
+        return raw;
+    }
+}
+
 } // namespace qx::fynd

@@ -35,17 +35,7 @@ QX_API double qxMatchSingle(const QxImage *scene, int32_t cx, int32_t cy, const 
     if (!matcher.prepare(scene, templ, templMask, m.searched))
         return 0.0;
     const double raw = matcher.score(static_cast<int32_t>(px), static_cast<int32_t>(py));
-    const double area = areaPrime(matcher.area());
-    switch (method) {
-    case -1:
-        return raw / area;
-    case -2:
-        return raw / (area * 255.0);
-    case -3:
-        return raw / (area * 65025.0);
-    default:
-        return raw;
-    }
+    return normalisedScore(method, areaPrime(matcher.area()), raw);
 }
 
 } // extern "C"

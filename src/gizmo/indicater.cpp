@@ -3,6 +3,8 @@
 // through a shell, so no character of the URL is interpreted.
 #include "gizmo_internal.h"
 
+#include "qx_guard.h"
+
 #include <mutex>
 #include <new>
 #include <spawn.h>
@@ -53,10 +55,8 @@ void reapFinished() noexcept
 extern "C" QX_API void qxSetUrlOpener(const char *program) noexcept
 {
     std::lock_guard<std::mutex> hold(openerLock);
-    try {
-        opener() = program && *program ? program : "xdg-open";
-    } catch (...) {
-    }
+    const char *chosen = program && *program ? program : "xdg-open";
+    qx::guarded(false, [&] { return !(opener() = chosen).empty(); });
 }
 
 CIndicater::CIndicater() noexcept
@@ -101,8 +101,8 @@ int CIndicater::OpenURL() noexcept
         return 0;
     std::lock_guard<std::mutex> hold(openerLock);
     reapFinished();
-    try {
-        pending().reserve(pending().size() + 1);
+    return qx::guarded(0, [&] {
+        pending().reserve(pending().size() + 1); // so the push below cannot fail
         std::string program = opener();
         char *argv[] = {program.data(), const_cast<char *>(m_strURL.GetBuffer()), nullptr};
         pid_t pid;
@@ -110,9 +110,7 @@ int CIndicater::OpenURL() noexcept
             return 0;
         pending().push_back(pid);
         return 1;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 void CIndicater::EnableAnimation(int on, CDelegate *) noexcept

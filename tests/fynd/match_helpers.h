@@ -104,7 +104,8 @@ inline Image cut(const QxImage *src, int x, int y, int w, int h, int type = QIT_
 {
     Image img(qxCreateImage(type, w, h));
     for (int j = 0; j < h; ++j)
-        std::memcpy(at(img.get(), 0, j), src->data.ptr + static_cast<int64_t>(y + j) * src->pitch + x,
+        std::memcpy(at(img.get(), 0, j),
+                    src->data.ptr + static_cast<int64_t>(y + j) * src->pitch + x,
                     static_cast<size_t>(w));
     return img;
 }
@@ -166,7 +167,8 @@ inline double ruleScore(const QxImage *scene, int px, int py, const QxImage *tem
         for (int x = 0; x < tw; ++x) {
             if (!in(x, y))
                 continue;
-            const long double t = valueAt(templ, x, y) - mt, s = valueAt(scene, px + x, py + y) - ms;
+            const long double t = valueAt(templ, x, y) - mt;
+            const long double s = valueAt(scene, px + x, py + y) - ms;
             cov += t * s;
             vt += t * t;
             vs += s * s;

@@ -19,6 +19,11 @@ static_assert(offsetof(QxMatchResult, score) == 8);
 
 namespace {
 
+const QxImage *constImage(const Image &img)
+{
+    return img.get();
+}
+
 TEST(MatchRecord, CSeesTheSameLayout)
 {
     EXPECT_EQ(matchResultLayoutFromC(0), sizeof(QxMatchResult));
@@ -191,7 +196,7 @@ TEST(MatchSingle, AgreesWithTheTableRule)
         Image bscene = noise(tw + 9, th + 6, 0, 1, 23 + tw, QIT_BIN);
         Image btempl = noise(tw, th, 0, 1, 29 + tw, QIT_BIN);
         Image mask = noise(tw, th, 0, 1, 31 + tw, QIT_BIN);
-        for (const QxImage *m : {static_cast<const QxImage *>(nullptr), static_cast<const QxImage *>(mask.get())})
+        for (const QxImage *m : {static_cast<const QxImage *>(nullptr), constImage(mask)})
             for (int method : {1, 2, 3, 4, 5, -1, -2, -3, -4, -5})
                 for (auto [px, py] : {std::pair{0, 0}, std::pair{9, 6}, std::pair{4, 3}}) {
                     const bool binary = method == 1 || method == -1;
@@ -219,7 +224,7 @@ TEST(MatchKernels, EveryFormGivesTheSameScores)
         Image bscene = noise(tw + 4, th + 2, 0, 1, 47 + tw, QIT_BIN);
         Image btempl = noise(tw, th, 0, 1, 53 + tw, QIT_BIN);
         Image mask = noise(tw, th, 0, 1, 59 + tw, QIT_BIN);
-        for (const QxImage *m : {static_cast<const QxImage *>(nullptr), static_cast<const QxImage *>(mask.get())})
+        for (const QxImage *m : {static_cast<const QxImage *>(nullptr), constImage(mask)})
             for (int searched : {1, 2, 3, 4, -4, 5, -5}) {
                 const QxImage *s = searched == 1 ? bscene.get() : scene.get();
                 const QxImage *t = searched == 1 ? btempl.get() : templ.get();

@@ -2,6 +2,8 @@
 // descent searches over the scene and in a window; bad input throughout.
 #include "match_helpers.h"
 
+#include <qx/envo.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,11 +54,14 @@ TEST(MatchPattern, ReportsThreeCopiesBestFirst)
     paste(scene.get(), fair.get(), 40, 30);
     paste(scene.get(), exact.get(), 15, 52);
     QxMatchResult r[5];
+    qxeSetLastError(QX_ERR_BAD_TYPE); // left as the caller set it
     const int n = qxMatchPattern(scene.get(), exact.get(), nullptr, -2, 0, 0.25f, 0.3, 0.1, r, 5);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_TYPE);
     ASSERT_EQ(n, 3);
     EXPECT_EQ(placesOf(r, n), (Places{{15, 52}, {40, 30}, {8, 4}}));
     for (int i = 0; i < n; ++i)
-        EXPECT_DOUBLE_EQ(r[i].score, ruleScore(scene.get(), r[i].x, r[i].y, exact.get(), nullptr, -2));
+        EXPECT_DOUBLE_EQ(r[i].score,
+                         ruleScore(scene.get(), r[i].x, r[i].y, exact.get(), nullptr, -2));
     EXPECT_EQ(r[0].score, 0.0);
     EXPECT_LT(r[1].score, r[2].score);
     // With room for two, the two best.
@@ -136,7 +141,8 @@ TEST(MatchPattern, SearchModesCoverRowZeroOrColumnZero)
     EXPECT_EQ(qxMatchPattern(scene.get(), top.get(), nullptr, -5, 2, 0.25f, 0.8, 0.999, r, 1), 0);
     // Any other mode scores nothing, so nothing is reported.
     for (int mode : {3, -1, 100})
-        EXPECT_EQ(qxMatchPattern(scene.get(), top.get(), nullptr, -5, mode, 0.25f, -2, -2, r, 4), 0);
+        EXPECT_EQ(qxMatchPattern(scene.get(), top.get(), nullptr, -5, mode, 0.25f, -2, -2, r, 4),
+                  0);
 }
 
 TEST(MatchPattern, MasksLimitTheScoredPixels)
@@ -227,6 +233,33 @@ TEST(MatchPatternE1, FindsTheCentreOfACutOut)
         EXPECT_EQ(r[0].score, c.score) << c.method;
         EXPECT_EQ(r[1].x, 0); // one match at most
     }
+}
+
+TEST(MatchPatternE1, FindsCutOutsAtTheScenesCorners)
+{
+    Scene f;
+    const int right = 120 - 16, bottom = 90 - 12; // last placements
+    const std::pair<int, int> corners[] = {{0, 0}, {right, 0}, {0, bottom}, {right, bottom}};
+    for (auto [x, y] : corners)
+        for (int method : {-5, 2}) {
+            Image templ = cut(f.scene.get(), x, y, 16, 12);
+            QxMatchResult r[1];
+            ASSERT_EQ(qxMatchPatternE1(f.scene.get(), nullptr, templ.get(), nullptr, method, 0,
+                                       0.25f, method == 2 ? 0.001 : 0.5, 0, r, 1),
+                      1);
+            EXPECT_EQ(r[0].x, x + 8) << x << "," << y << " method " << method;
+            EXPECT_EQ(r[0].y, y + 6) << x << "," << y << " method " << method;
+            // The grid search reports the placement itself, but never the
+            // last placement column or row.
+            const int n = qxMatchPattern(f.scene.get(), templ.get(), nullptr, method, 0, 0.25f,
+                                         method == 2 ? 0.05 : 0.5, method == 2 ? 0 : 0.999, r, 1);
+            const bool searched = x < right && y < bottom;
+            ASSERT_EQ(n, searched ? 1 : 0) << x << "," << y << " method " << method;
+            if (searched) {
+                EXPECT_EQ(r[0].x, x);
+                EXPECT_EQ(r[0].y, y);
+            }
+        }
 }
 
 TEST(MatchPatternE1, WalksReachThePeakFromEveryGridAlignment)

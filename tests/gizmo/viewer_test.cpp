@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -44,10 +45,26 @@ bool onPath(const char *tool)
     return false;
 }
 
-// Starts a program with extra environment entries; returns its pid or -1.
-pid_t start(std::vector<std::string> args, std::vector<std::string> env = {},
-            posix_spawn_file_actions_t *actions = nullptr)
+// Where the programs the test starts write their output: never the test's
+// own stdout and stderr, which ctest reads until every holder closes them.
+std::string logPath()
 {
+    return ::testing::TempDir() + "qxoverlay_test_" + std::to_string(getpid()) + ".log";
+}
+
+// Starts a program with extra environment entries and its output going to
+// the log; returns its pid or -1.
+pid_t start(std::vector<std::string> args, std::vector<std::string> env = {},
+            posix_spawn_file_actions_t *more = nullptr)
+{
+    posix_spawn_file_actions_t own;
+    posix_spawn_file_actions_t *actions = more ? more : &own;
+    if (!more)
+        posix_spawn_file_actions_init(&own);
+    const std::string log = logPath();
+    posix_spawn_file_actions_addopen(actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(actions, 1, 2);
     std::vector<std::string> envs = env;
     for (char **e = environ; *e; ++e)
         envs.emplace_back(*e);
@@ -59,9 +76,10 @@ pid_t start(std::vector<std::string> args, std::vector<std::string> env = {},
         envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    return pid;
+    int failed = posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data());
+    if (!more)
+        posix_spawn_file_actions_destroy(&own);
+    return failed ? -1 : pid;
 }
 
 // Runs a program to its end; its exit code, or -1.
@@ -89,6 +107,26 @@ void stop(pid_t pid)
     waitpid(pid, &status, 0);
 }
 
+// Stops its process on every way out of the test, failed assertions too, so
+// no server or viewer outlives it.
+struct Process {
+    pid_t pid = -1;
+    ~Process() { stop(pid); }
+};
+
+std::string readLog()
+{
+    std::string text;
+    if (FILE *f = std::fopen(logPath().c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
 bool waitForFile(const std::string &path, std::chrono::milliseconds limit)
 {
     struct stat st;
@@ -101,7 +139,7 @@ bool waitForFile(const std::string &path, std::chrono::milliseconds limit)
 }
 
 // An Xvfb on a display it picks itself (-displayfd); the display name or "".
-std::string startXvfb(pid_t &pid)
+std::string startXvfb(pid_t &pid, const std::vector<std::string> &env)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -109,7 +147,7 @@ std::string startXvfb(pid_t &pid)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    pid = start({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {},
+    pid = start({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, env,
                 &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
@@ -119,12 +157,16 @@ std::string startXvfb(pid_t &pid)
     while (pid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
-    if (number.empty()) {
-        stop(pid);
-        pid = -1;
+    if (number.empty())
         return "";
+    // Ready once a client can talk to it.
+    const std::vector<std::string> client = {"DISPLAY=:" + number};
+    for (int i = 0; i < 100; ++i) {
+        if (run({"xdotool", "getmouselocation"}, client) == 0)
+            return ":" + number;
+        std::this_thread::sleep_for(100ms);
     }
-    return ":" + number;
+    return "";
 }
 
 struct Rgb {
@@ -155,23 +197,26 @@ TEST(Viewer, DragAndSaveUnderXvfb)
 {
     if (!onPath("Xvfb") || !onPath("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed: the viewer test needs both";
-    pid_t xvfb = -1;
-    const std::string display = startXvfb(xvfb);
+    std::remove(logPath().c_str());
+    Process xvfb;
+    const std::string display = startXvfb(xvfb.pid, {});
     if (display.empty())
-        GTEST_SKIP() << "no X server could be started (Xvfb failed)";
-    const std::string dir = ::testing::TempDir();
-    const std::string state = dir + "qxoverlay_state.bin", shot = dir + "qxoverlay_shot.png";
+        GTEST_SKIP() << "no X server could be started (Xvfb failed): " << readLog();
+    // Names of this run only: suites of several checkouts may run at once.
+    const std::string dir = ::testing::TempDir() + "qxoverlay_" + std::to_string(getpid());
+    const std::string state = dir + "_state.bin", shot = dir + "_shot.png";
     std::remove(state.c_str());
     std::remove(shot.c_str());
     const std::vector<std::string> env = {"DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0",
                                           "GDK_BACKEND=x11", "NO_AT_BRIDGE=1"};
-    pid_t viewer = start({QXOVERLAY_BIN, "--state", state, "--screenshot", shot}, env);
-    ASSERT_GT(viewer, 0);
+    Process viewer;
+    viewer.pid = start({QXOVERLAY_BIN, "--state", state, "--screenshot", shot}, env);
+    ASSERT_GT(viewer.pid, 0);
 
     // The window, once it is mapped.
     std::string id;
-    for (int i = 0; i < 100 && id.empty(); ++i) {
-        std::string out = dir + "qxoverlay_id.txt";
+    for (int i = 0; i < 300 && id.empty(); ++i) {
+        std::string out = dir + "_id.txt";
         std::string cmd = "xdotool search --onlyvisible --name '^qxoverlay$' > " + out;
         if (run({"sh", "-c", cmd}, env) == 0) {
             FILE *f = std::fopen(out.c_str(), "r");
@@ -184,7 +229,7 @@ TEST(Viewer, DragAndSaveUnderXvfb)
         if (id.empty())
             std::this_thread::sleep_for(100ms);
     }
-    ASSERT_FALSE(id.empty()) << "the viewer window did not appear";
+    ASSERT_FALSE(id.empty()) << "the viewer window did not appear: " << readLog();
 
     // Drag the caliber (40, 40, 200, 140) by its grabber at (120, 90).
     auto xdo = [&](std::vector<std::string> args) {
@@ -202,15 +247,17 @@ TEST(Viewer, DragAndSaveUnderXvfb)
     if (!waitForFile(shot, 3000ms)) {
         // Key events may not reach a window no manager focused: ask by signal.
         std::fprintf(stderr, "the s key did not save; asking the viewer by SIGUSR1\n");
-        kill(viewer, SIGUSR1);
+        kill(viewer.pid, SIGUSR1);
         waitForFile(shot, 5000ms);
     }
     std::this_thread::sleep_for(200ms);
-    stop(viewer);
-    stop(xvfb);
+    stop(viewer.pid);
+    viewer.pid = -1;
+    stop(xvfb.pid);
+    xvfb.pid = -1;
 
     OverlayHost host;
-    ASSERT_EQ(host.LoadFile(state.c_str()), 1);
+    ASSERT_EQ(host.LoadFile(state.c_str()), 1) << readLog();
     ASSERT_EQ(host.Objects().size(), 1u);
     __qx_rect r = host.Objects()[0]->GetCtrlRect();
     EXPECT_EQ(r.left, 90);
@@ -231,5 +278,7 @@ TEST(Viewer, DragAndSaveUnderXvfb)
     if (!getenv("QX_KEEP_VIEWER_FILES")) {
         std::remove(state.c_str());
         std::remove(shot.c_str());
+        std::remove((dir + "_id.txt").c_str());
+        std::remove(logPath().c_str());
     }
 }

@@ -5,6 +5,8 @@
 
 #include <qx/persto.h>
 
+#include "qx_guard.h"
+
 #include <climits>
 #include <cstring>
 
@@ -37,21 +39,27 @@ Stream *reader(void *handle) noexcept
 }
 
 // Appends one item (kind byte, then the payload); a failure marks the stream.
-int append(Stream *s, uint8_t kind, const void *payload, size_t n, bool counted)
+// Runs a change of a writer's bytes; one that runs out of memory leaves the
+// stream failed.
+template <typename Body> int change(Stream *s, Body &&body) noexcept
+{
+    if (qx::guarded(false, [&] { body(); return true; }))
+        return 1;
+    s->failed = true;
+    return 0;
+}
+
+int append(Stream *s, uint8_t kind, const void *payload, size_t n, bool counted) noexcept
 {
     if (!s)
         return 0;
-    try {
+    return change(s, [&] {
         s->bytes.push_back(kind);
         if (counted)
             putU32(s->bytes, uint32_t(n));
         auto *p = static_cast<const uint8_t *>(payload);
         s->bytes.insert(s->bytes.end(), p, p + n);
-        return 1;
-    } catch (...) {
-        s->failed = true;
-        return 0;
-    }
+    });
 }
 
 int64_t limitOf(const Stream *s) noexcept
@@ -143,18 +151,16 @@ int CDiskHelper::BEGIN_OBJ_OUT_E1(void *stream, int tag, int version, int64_t *m
     Stream *s = writer(stream);
     if (!s || !mark)
         return 0;
-    try {
-        int64_t start = int64_t(s->bytes.size());
-        s->open.push_back({tag, start, 0});
-        putU32(s->bytes, uint32_t(tag));
-        putU32(s->bytes, uint32_t(version));
-        putU32(s->bytes, 0); // the length, set by END_OBJ_OUT_E1
-        *mark = start;
-        return 1;
-    } catch (...) {
-        s->failed = true;
+    const int64_t start = int64_t(s->bytes.size());
+    if (!change(s, [&] {
+            s->open.push_back({tag, start, 0});
+            putU32(s->bytes, uint32_t(tag));
+            putU32(s->bytes, uint32_t(version));
+            putU32(s->bytes, 0); // the length, set by END_OBJ_OUT_E1
+        }))
         return 0;
-    }
+    *mark = start;
+    return 1;
 }
 
 int CDiskHelper::END_OBJ_OUT_E1(void *stream, int tag, int64_t mark) noexcept
@@ -185,11 +191,9 @@ int CDiskHelper::BEGIN_OBJ_IN_E1(void *stream, int tag, int *version, int64_t *m
     int64_t length = getU32(h + 8);
     if (length > left(s) - kBlockHeader)
         return 0; // the block claims more than its parent or the stream holds
-    try {
-        s->open.push_back({tag, s->pos, s->pos + kBlockHeader + length});
-    } catch (...) {
+    const OpenBlock block = {tag, s->pos, s->pos + kBlockHeader + length};
+    if (!qx::guarded(false, [&] { return s->open.push_back(block), true; }))
         return 0;
-    }
     if (version)
         *version = int32_t(getU32(h + 4));
     if (mark)

@@ -5,7 +5,10 @@
 
 #include <qx/persto.h>
 
+#include "qx_guard.h"
+
 #include <cstdio>
+#include <memory>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
@@ -23,18 +26,16 @@ namespace {
 
 Stream *newWriter(const char *path) noexcept
 {
-    try {
-        auto *s = new Stream;
+    return qx::guarded<Stream *>(nullptr, [&] {
+        auto s = std::make_unique<Stream>();
         s->writing = true;
         if (path)
             s->path = path;
         s->bytes.assign(kMagic, kMagic + 4);
         for (int i = 0; i < 4; ++i)
             s->bytes.push_back(uint8_t(kFormat >> (8 * i)));
-        return s;
-    } catch (...) {
-        return nullptr;
-    }
+        return s.release();
+    });
 }
 
 bool hasPreamble(const uint8_t *p, int64_t n) noexcept
@@ -66,12 +67,10 @@ bool readFile(const char *path, std::vector<uint8_t> &out) noexcept
     bool ok = false;
     struct stat st;
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
-        try {
+        ok = qx::guarded(false, [&] {
             out.resize(size_t(st.st_size));
-            ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-        } catch (...) {
-            ok = false;
-        }
+            return std::fread(out.data(), 1, out.size(), f) == out.size();
+        });
     }
     std::fclose(f);
     return ok;
@@ -82,11 +81,8 @@ bool readFile(const char *path, std::vector<uint8_t> &out) noexcept
 bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes) noexcept
 {
     std::string temp;
-    try {
-        temp = path + ".tmp";
-    } catch (...) {
+    if (!qx::guarded(false, [&] { return !(temp = path + ".tmp").empty(); }))
         return false;
-    }
     FILE *f = std::fopen(temp.c_str(), "wb");
     if (!f)
         return false;
@@ -128,12 +124,9 @@ void *CDiskHelper::OpenMemoryStream(const void *data, int64_t size) noexcept
 {
     if (!data || size < kPreamble)
         return nullptr;
-    try {
-        auto *p = static_cast<const uint8_t *>(data);
-        return newReader(std::vector<uint8_t>(p, p + size));
-    } catch (...) {
-        return nullptr;
-    }
+    auto *p = static_cast<const uint8_t *>(data);
+    return qx::guarded<void *>(nullptr,
+                               [&] { return newReader(std::vector<uint8_t>(p, p + size)); });
 }
 
 int CDiskHelper::GetStreamData(void *stream, const void **data, int64_t *size) noexcept
