@@ -11,7 +11,9 @@
 #include "halvo_internal.h"
 
 #include "qx_image.h"
+#include "qx_guard.h"
 #include "qx_internal.h"
+#include "qx_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +130,7 @@ void applyTable(QxImage *img, int32_t bpp, int32_t channels, const Matrix &mx,
                 const std::vector<uint8_t> &table)
 {
     for (int64_t y = 0; y < img->height; ++y) {
-        uint8_t *row = rowOf(img, y);
+        uint8_t *row = rowAt(img, y);
         const uint8_t *entries = table.data() + static_cast<size_t>(y % mx.height) * mx.width * 256;
         for (int64_t x0 = 0; x0 < img->width; x0 += mx.width) {
             const int64_t n = std::min<int64_t>(mx.width, img->width - x0);
@@ -152,12 +154,12 @@ void dither(QxImage *image, int32_t low, int32_t high, int32_t type, int32_t lev
     if (!accepted || !rowsFit(image, bpp))
         return;
     const Matrix mx = matrixOf(type);
-    try {
+    // Without memory for the 16 KiB table the image is left as it was.
+    guarded(false, [&] {
         const std::vector<uint8_t> table = ditherTable(mx, low & 0xFF, high & 0xFF, std::max(levels, 2));
         applyTable(image, bpp, t == QIT_GRAY ? 1 : 3, mx, table);
-    } catch (...) {
-        // No memory for the 16 KiB table: the image is left as it was.
-    }
+        return true;
+    });
 }
 
 } // namespace

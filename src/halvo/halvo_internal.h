@@ -16,11 +16,6 @@ struct Cmyk {
 Cmyk rgbToCmyk(uint8_t r, uint8_t g, uint8_t b) noexcept;
 __qx_rgb_ cmykToRgb(uint8_t c, uint8_t m, uint8_t y, uint8_t k) noexcept;
 
-inline uint8_t *rowOf(const QxImage *img, int64_t y) noexcept
-{
-    return img->data.ptr + y * img->pitch;
-}
-
 } // namespace qx::halvo
 
 #endif // QX_HALVO_INTERNAL_H

@@ -9,6 +9,7 @@
 
 #include "qx_image.h"
 #include "qx_internal.h"
+#include "qx_rows.h"
 
 #include <qx/pixo.h>
 
@@ -58,8 +59,8 @@ QxImage *separate(const QxImage *image, QxImage *dest, Pick pick)
     if (!out)
         return dest;
     for (int64_t y = 0; y < image->height; ++y) {
-        const uint8_t *s = rowOf(image, y);
-        uint8_t *d = rowOf(out, y);
+        const uint8_t *s = rowAt(image, y);
+        uint8_t *d = rowAt(out, y);
         for (int64_t x = 0; x < image->width; ++x, s += bpp)
             d[x] = rgbToCmyk(s[2], s[1], s[0]).*pick;
     }
@@ -111,9 +112,9 @@ QX_API QxImage *qxCmykMergeRgb(const QxImage *cyan, const QxImage *magenta, cons
         return dest;
     const int32_t bpp = ordinaryPixelBytes(out->imageType);
     for (int64_t y = 0; y < cyan->height; ++y) {
-        const uint8_t *c = rowOf(cyan, y), *m = rowOf(magenta, y);
-        const uint8_t *ye = rowOf(yellow, y), *k = rowOf(black, y);
-        uint8_t *d = rowOf(out, y);
+        const uint8_t *c = rowAt(cyan, y), *m = rowAt(magenta, y);
+        const uint8_t *ye = rowAt(yellow, y), *k = rowAt(black, y);
+        uint8_t *d = rowAt(out, y);
         for (int64_t x = 0; x < cyan->width; ++x, d += bpp) {
             const __qx_rgb_ rgb = cmykToRgb(c[x], m[x], ye[x], k[x]);
             d[0] = rgb.b;

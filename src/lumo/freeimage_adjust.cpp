@@ -10,6 +10,7 @@
 
 #include "qx_image.h"
 #include "qx_internal.h"
+#include "qx_rows.h"
 
 #include <FreeImage.h>
 
@@ -29,12 +30,11 @@ template <typename Op> void throughFreeImage(QxImage *image, Op op)
     if (!bitmap)
         return;
     const size_t rowBytes = static_cast<size_t>(image->width) * 3;
-    auto imageRow = [image](int64_t y) { return image->data.ptr + y * image->pitch; };
     for (int32_t y = 0; y < image->height; ++y)
-        std::memcpy(FreeImage_GetScanLine(bitmap, y), imageRow(y), rowBytes);
+        std::memcpy(FreeImage_GetScanLine(bitmap, y), qx::rowAt(image, y), rowBytes);
     if (op(bitmap))
         for (int32_t y = 0; y < image->height; ++y)
-            std::memcpy(imageRow(y), FreeImage_GetScanLine(bitmap, y), rowBytes);
+            std::memcpy(qx::rowAt(image, y), FreeImage_GetScanLine(bitmap, y), rowBytes);
     FreeImage_Unload(bitmap);
 }
 

@@ -23,7 +23,7 @@ template <typename F> void forEachColour(QxImage *image, F f)
 {
     const int64_t bpp = channelsOf(image);
     for (int64_t y = 0; y < image->height; ++y) {
-        uint8_t *p = rowOf(image, y);
+        uint8_t *p = qx::rowAt(image, y);
         for (int64_t x = 0; x < image->width; ++x, p += bpp) {
             double c[3] = {static_cast<double>(p[2]), static_cast<double>(p[1]),
                            static_cast<double>(p[0])};
@@ -157,7 +157,7 @@ QX_API int32_t iqxAdjustBrightYIQ(QxImage *image, int32_t brightness, int32_t iG
     const int64_t offset = int64_t{brightness} * 65536 + 32768;
     const int64_t bpp = channelsOf(image);
     for (int64_t y = 0; y < image->height; ++y) {
-        uint8_t *p = rowOf(image, y);
+        uint8_t *p = qx::rowAt(image, y);
         for (int64_t x = 0; x < image->width; ++x, p += bpp) {
             const int64_t rgb[3] = {p[2], p[1], p[0]};
             uint8_t out[3];

@@ -12,9 +12,10 @@
 // size, so the full image is read and written once each.
 #include "enhance.h"
 
+#include "qx_guard.h"
+
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <numeric>
 #include <vector>
 
@@ -48,7 +49,7 @@ std::vector<Plane> reduce(const QxImage *img, int32_t nc, int32_t bpp, int64_t s
         std::fill(sums.begin(), sums.end(), 0.0);
         const int64_t y1 = std::min<int64_t>(img->height, (by + 1) * s);
         for (int64_t y = by * s; y < y1; ++y) {
-            const uint8_t *p = rowOf(img, y);
+            const uint8_t *p = qx::rowAt(img, y);
             for (int64_t x = 0; x < img->width; ++x, p += bpp)
                 for (int32_t c = 0; c < nc; ++c)
                     sums[static_cast<size_t>((x / s) * nc + c)] += p[c];
@@ -205,7 +206,7 @@ void defog(QxImage *img)
         columns[static_cast<size_t>(x)] = sampleAt(x, s, ws);
     for (int64_t y = 0; y < img->height; ++y) {
         const Sampler sy = sampleAt(y, s, hs);
-        uint8_t *p = rowOf(img, y);
+        uint8_t *p = qx::rowAt(img, y);
         for (int64_t x = 0; x < img->width; ++x, p += bpp) {
             const Sampler &sx = columns[static_cast<size_t>(x)];
             float gray = 0;
@@ -231,12 +232,12 @@ QX_API int32_t iqxDefog(QxImage *image) noexcept
         return QX_ERR_BAD_ARGUMENT;
     if (int32_t bad = qx::kernx::checkImage(image, qx::kernx::kGray | qx::kernx::kColour))
         return bad;
-    try {
+    // Nothing is written before every buffer is in place, so a failed
+    // allocation leaves the image as it was.
+    return qx::guarded(int32_t{QX_ERR_NO_MEMORY}, [image] {
         qx::kernx::defog(image);
-        return 1;
-    } catch (...) {
-        return QX_ERR_NO_MEMORY; // nothing is written before every buffer is in place
-    }
+        return int32_t{1};
+    });
 }
 
 } // extern "C"

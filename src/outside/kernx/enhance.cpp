@@ -1,5 +1,5 @@
 // enhance.cpp - the checks every enhancement kernel makes before it
-// touches an image, and the processor-feature test of the wide passes.
+// touches an image.
 #include "enhance.h"
 
 #include "qx_image.h"
@@ -19,15 +19,6 @@ int32_t checkImage(const QxImage *image, unsigned takes) noexcept
 int32_t channelsOf(const QxImage *image) noexcept
 {
     return ordinaryPixelBytes(image->imageType);
-}
-
-bool haveAvx2() noexcept
-{
-    static const bool yes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return yes;
 }
 
 } // namespace qx::kernx

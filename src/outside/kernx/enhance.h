@@ -5,6 +5,8 @@
 
 #include <qx/kernx.h>
 
+#include "qx_rows.h"
+
 #include <cstdint>
 
 namespace qx::kernx {
@@ -18,11 +20,6 @@ int32_t checkImage(const QxImage *image, unsigned takes) noexcept;
 
 // Channels per pixel of an accepted image: 1, 3 or 4.
 int32_t channelsOf(const QxImage *image) noexcept;
-
-inline uint8_t *rowOf(const QxImage *img, int64_t y) noexcept
-{
-    return img->data.ptr + y * img->pitch;
-}
 
 // A byte from a value rounded half up and saturated.
 inline uint8_t toByte(double v) noexcept
@@ -69,8 +66,6 @@ int64_t gaussRow(const GaussTaps &g, const uint8_t *padded, int32_t cn, int16_t 
 int64_t gaussColumn(const GaussTaps &g, const int16_t *const *rows, uint8_t *dst, int64_t n,
                     bool sharpen, bool keepAlpha) noexcept;
 } // namespace wide
-
-bool haveAvx2() noexcept;
 
 } // namespace qx::kernx
 

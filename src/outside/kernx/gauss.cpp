@@ -10,10 +10,12 @@
 // the column pass takes the first or last row for rows beyond the image.
 #include "enhance.h"
 
+#include "qx_cpu.h"
+#include "qx_guard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace qx::kernx {
@@ -79,14 +81,14 @@ void padRow(const uint8_t *src, int64_t width, int32_t cn, int32_t radius, uint8
 
 void rowPass(const GaussTaps &g, const uint8_t *padded, int32_t cn, int16_t *out, int64_t n)
 {
-    const int64_t done = haveAvx2() ? wide::gaussRow(g, padded, cn, out, n) : 0;
+    const int64_t done = cpuHasAvx2() ? wide::gaussRow(g, padded, cn, out, n) : 0;
     gaussRow(g, padded, cn, out, done, n);
 }
 
 void columnPass(const GaussTaps &g, const int16_t *const *rows, uint8_t *dst, int64_t n,
                 bool sharpen, bool keepAlpha)
 {
-    const int64_t done = haveAvx2() ? wide::gaussColumn(g, rows, dst, n, sharpen, keepAlpha) : 0;
+    const int64_t done = cpuHasAvx2() ? wide::gaussColumn(g, rows, dst, n, sharpen, keepAlpha) : 0;
     gaussColumn(g, rows, dst, done, n, sharpen, keepAlpha);
 }
 
@@ -98,11 +100,11 @@ int32_t gaussInPlace(QxImage *image, int32_t strength, bool sharpen) noexcept
         return QX_ERR_OUT_OF_RANGE;
     if (int32_t bad = checkImage(image, kGray | kColour))
         return bad;
-    try {
+    return guarded(int32_t{QX_ERR_NO_MEMORY}, [&] {
         const GaussKernel kernel = makeKernel(strength);
         const GaussTaps g = kernel.taps();
         if (g.radius == 0)
-            return 1;
+            return int32_t{1};
         const int32_t cn = channelsOf(image), r = g.radius;
         const int64_t width = image->width, height = image->height, n = width * cn;
         const int64_t slots = std::min<int64_t>(2 * r + 1, height);
@@ -111,7 +113,7 @@ int32_t gaussInPlace(QxImage *image, int32_t strength, bool sharpen) noexcept
         std::vector<const int16_t *> rows(2 * r + 1);
         auto slot = [&](int64_t y) { return ring.data() + (y % slots) * n; };
         auto filterRow = [&](int64_t y) {
-            padRow(rowOf(image, y), width, cn, r, padded.data());
+            padRow(qx::rowAt(image, y), width, cn, r, padded.data());
             rowPass(g, padded.data() + r * cn, cn, slot(y), n);
         };
         int64_t filtered = 0; // rows 0 .. filtered - 1 are in the ring
@@ -120,14 +122,10 @@ int32_t gaussInPlace(QxImage *image, int32_t strength, bool sharpen) noexcept
                 filterRow(filtered);
             for (int32_t j = -r; j <= r; ++j)
                 rows[j + r] = slot(std::clamp<int64_t>(y + j, 0, height - 1));
-            columnPass(g, rows.data(), rowOf(image, y), n, sharpen, cn == 4);
+            columnPass(g, rows.data(), qx::rowAt(image, y), n, sharpen, cn == 4);
         }
-        return 1;
-    } catch (const std::bad_alloc &) {
-        return QX_ERR_NO_MEMORY;
-    } catch (...) {
-        return QX_ERR_NO_MEMORY;
-    }
+        return int32_t{1};
+    });
 }
 
 } // namespace
