@@ -208,8 +208,9 @@ QX_API int32_t iqxAdjustBrightYIQ(QxImage *image, int32_t brightness, int32_t iG
  * beyond the image repeat the nearest edge pixel (replicate rule).
  * Fixed point: the weights are multiples of 2^-15 that sum to exactly 1,
  * the row pass keeps 6 fractional bits, both passes round half up; a flat
- * image stays exactly flat and every byte is within one level of the exact
- * Gaussian.  A strength whose kernel has no weight beyond the centre (at
+ * image stays exactly flat, and the bytes differ from the exact Gaussian
+ * of the same reach only by that rounding (at most a level on natural and
+ * noise pictures).  A strength whose kernel has no weight beyond the centre (at
  * or below 2) changes nothing.  Works on QIT_GRAY, QIT_RGB and QIT_RGBA
  * images, each colour channel on its own.  Cost grows with strength. */
 QX_API int32_t iqxBlurGs(QxImage *image, int32_t strength) QX_NOEXCEPT;

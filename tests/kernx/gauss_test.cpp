@@ -75,7 +75,7 @@ TEST(Blur, WithinOneLevelOfTheExactGaussian)
     // 37 pixels wide: each row has a vector body and a plain tail; strength
     // 200 reaches further than the image on both axes.
     for (int32_t type : {QIT_GRAY, QIT_RGB, QIT_RGBA})
-        for (int strength : {3, 7, 15, 20, 55, 200}) {
+        for (int strength : {3, 7, 15, 20, 55, 200, 1000}) {
             Image img = noiseImage(type, 37, 23, 5 + strength, type == QIT_RGB);
             Image before(qxiDuplicate(img.get(), nullptr));
             const std::vector<double> want = referenceBlur(img.get(), strength);
