@@ -8,6 +8,11 @@
  *   iqxGetBoundBoxE2    minimum-area rotated rectangle of points
  *   iqxCalcMoment       raw moments m00, m01, m10 of an image
  *   iqxFitEllipseE1     ellipse through points (direct least squares)
+ *   iqxAdjustHSV        hue rotation, value and saturation changes
+ *   iqxAdjustBrightYIQ  luma offset and chroma gains in YIQ
+ *   iqxBlurGs           Gaussian blur
+ *   iqxSharpenGs        unsharp mask on the same blur
+ *   iqxDefog            haze removal (dark channel prior, guided filter)
  *
  * Coordinates: x is the column, y the row, growing down; a pixel (x, y) has
  * its centre at (x, y).  Angles are in degrees; a positive angle turns from
@@ -148,6 +153,94 @@ QX_API int32_t iqxCalcMoment(const QxImage *image, double *m00, double *m01,
  * example). */
 QX_API int32_t iqxFitEllipseE1(const __qx_point_ *points, int32_t count, int32_t mode,
                                __qx_box2d_ *ellipse) QX_NOEXCEPT;
+
+/* ---- Enhancement kernels ----------------------------------------------
+ *
+ * Each works in place on the image's pixels and returns 1 when it has
+ * done its work (an amount or strength that changes nothing included).
+ * Otherwise it leaves every byte of the image as it was and returns one of
+ * these codes (the values of QX_ERR_*; the thread's last error is not
+ * touched):
+ *   QX_ERR_BAD_ARGUMENT  (-3) null image, NaN or infinite amount, unknown
+ *                             component
+ *   QX_ERR_OUT_OF_RANGE  (-7) an amount or strength outside its range
+ *   QX_ERR_BAD_TYPE      (-6) an image type the kernel does not take
+ *   QX_ERR_BAD_SIZE      (-5) an image without pixels, or whose rows do
+ *                             not lie inside its block
+ *   QX_ERR_NO_MEMORY     (-2) no memory for the working rows
+ * Arguments are checked in the order of this list.  Views are worked on
+ * like owning images: their pixels change.  Rows are reached through the
+ * image's pitch, so padded, unpadded and view rows all work; padding bytes
+ * are never touched.  In QIT_RGBA images the alpha byte is never changed.
+ * Bytes are rounded half up and saturate at 0 and 255.
+ */
+
+/* component 0, hue: amount is a rotation of the hue in degrees, any finite
+ *   value (taken modulo 360); positive turns red towards yellow and green.
+ *   Value and saturation are kept, so 0 and 360 give the image back.
+ * component 1, value (the largest of R, G, B): amount is a percentage in
+ *   [-100, 100]; a negative one scales the value down (-100: black), a
+ *   positive one moves it towards 255 by that share of the distance
+ *   (100: the brightest colour of the same hue and saturation).
+ * component 2, saturation: amount is a percentage in [-100, 100] applied
+ *   the same way to the saturation (-100: gray of the same value; 100:
+ *   full saturation, except grays, which have no hue and stay gray).
+ * Works on QIT_RGB and QIT_RGBA images; the colour is converted to HSV and
+ * back in 64-bit floats, so an amount that changes nothing gives exactly
+ * the same bytes. */
+QX_API int32_t iqxAdjustHSV(QxImage *image, int32_t component, double amount) QX_NOEXCEPT;
+
+/* Works in the YIQ space of NTSC (Y = 0.299 R + 0.587 G + 0.114 B,
+ * I = 0.596 R - 0.274 G - 0.322 B, Q = 0.211 R - 0.523 G + 0.312 B):
+ *   brightness  added to Y, in levels, -255 to 255;
+ *   iGain       change of I (the orange-blue axis) in percent, -100 to 100:
+ *               I is multiplied by 1 + iGain / 100;
+ *   qGain       the same for Q (the purple-green axis).
+ * -100 for both gains gives the gray image of the luma Y; 0, 0, 0 gives the
+ * image back unchanged.  Works on QIT_RGB and QIT_RGBA images; exact in
+ * fixed point with 16 fractional bits. */
+QX_API int32_t iqxAdjustBrightYIQ(QxImage *image, int32_t brightness, int32_t iGain,
+                                  int32_t qGain) QX_NOEXCEPT;
+
+/* Gaussian blur of standard deviation sigma = strength / 10 pixels;
+ * strength 1 to 1000 (sigma 0.1 to 100).  The kernel reaches ceil(3 sigma)
+ * pixels each way and is applied along rows, then along columns; pixels
+ * beyond the image repeat the nearest edge pixel (replicate rule).
+ * Fixed point: the weights are multiples of 2^-15 that sum to exactly 1,
+ * the row pass keeps 6 fractional bits, both passes round half up; a flat
+ * image stays exactly flat, and the bytes differ from the exact Gaussian
+ * of the same reach only by that rounding (at most a level on natural and
+ * noise pictures).  A strength whose kernel has no weight beyond the centre (at
+ * or below 2) changes nothing.  Works on QIT_GRAY, QIT_RGB and QIT_RGBA
+ * images, each colour channel on its own.  Cost grows with strength. */
+QX_API int32_t iqxBlurGs(QxImage *image, int32_t strength) QX_NOEXCEPT;
+
+/* Unsharp mask: each byte p becomes 2 p - b, for b the byte's blur by
+ * iqxBlurGs with the same strength (computed from the blur's fixed-point
+ * sum before its rounding), rounded half up and saturated.  strength 1 to
+ * 1000 as for the blur: it sets the size of the detail that is enhanced.
+ * Same image types and rules as iqxBlurGs. */
+QX_API int32_t iqxSharpenGs(QxImage *image, int32_t strength) QX_NOEXCEPT;
+
+/* Haze removal by the dark channel prior (He, Sun and Tang), with the
+ * transmission refined by a guided filter (He, Sun and Tang) computed on a
+ * reduced copy (the fast guided filter) and brought back to full size:
+ *   1. the image is reduced by box averaging by an integer factor s, the
+ *      smallest that makes its shorter side at most 512 pixels;
+ *   2. dark channel: the smallest channel value over a 15 x 15 patch of
+ *      the reduced image;
+ *   3. airlight A: per channel, the mean colour of the brightest 0.1 % of
+ *      the dark channel's pixels (at least one), at least 1 / 255;
+ *   4. transmission t = 1 - 0.95 * dark channel of I / A;
+ *   5. t refined by a guided filter of radius 30 and regularisation 0.001
+ *      with the reduced gray image as guide; its linear coefficients are
+ *      interpolated bilinearly to full size and applied to the full-size
+ *      gray image;
+ *   6. each channel J = (I - A) / max(t, 0.1) + A.
+ * Works on QIT_GRAY, QIT_RGB and QIT_RGBA images (the guide of a colour
+ * image is the mean of its three channels).  A haze-free picture changes
+ * little; a hazy one gains contrast and colour. */
+QX_API int32_t iqxDefog(QxImage *image) QX_NOEXCEPT;
 
 QX_END_DECLS
 

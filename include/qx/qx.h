@@ -21,6 +21,8 @@
 #include "porta.h"
 #include "canvo.h"
 #include "trax.h"
+#include "lumo.h"
+#include "halvo.h"
 
 /* The overlay controls are C++ classes: a C++ host gets them here too. */
 #ifdef __cplusplus
