@@ -297,8 +297,9 @@ TEST(BoundedLoads, LimitsAreExactAndCanBeSet)
             Limits set(l.pixels, l.bytes);
             Image img(qxLoadImageInMemory(c.file.data(), n, -1, 0));
             EXPECT_EQ(static_cast<bool>(img), l.loads) << c.name << " " << l.pixels << " " << l.bytes;
-            if (!l.loads)
+            if (!l.loads) {
                 EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_SIZE) << c.name;
+            }
         }
     }
     qxGetLoadLimits(&pixels, &bytes);
