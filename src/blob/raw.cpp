@@ -1,6 +1,7 @@
 // raw.cpp - raw blobs: the whole foreground as one blob, one blob per
 // labelled component, and the E1 form that keeps the record holders.
 #include "blob_internal.h"
+#include "runs.h"
 #include "survo/seglab.h"
 
 #include <cstring>
@@ -55,6 +56,81 @@ template <typename P> QxBlob *rawBlobOf(const Component<P> &c) noexcept
     return blob;
 }
 
+// Frees the raw data records of raws[from, count) that are still set.
+void freeRawRecords(const PoolArray<QxBlobRawData *> &raws, int64_t from, int64_t count) noexcept
+{
+    for (int64_t c = from; c < count; ++c)
+        freeRawData(raws[c]);
+}
+
+// Makes the raw data of every component of at least minArea pixels and
+// paints its runs; false (nothing left allocated) when memory runs out.
+bool paintRawRecords(const RunLabelling &labels, uint32_t minArea,
+                     PoolArray<QxBlobRawData *> *raws) noexcept
+{
+    const int32_t count = labels.componentCount();
+    if (!raws->allocate(count))
+        return false;
+    for (int32_t c = 0; c < count; ++c) {
+        const RunComponent &s = labels.components()[c];
+        QxBlobRawData *raw = nullptr;
+        if (static_cast<uint64_t>(s.area) >= minArea &&
+            !(raw = newRawData(__qx_rect{s.left, s.top, s.right, s.bottom}))) {
+            freeRawRecords(*raws, 0, c);
+            return false;
+        }
+        (*raws)[c] = raw;
+    }
+    for (int32_t y = 0; y < labels.height(); ++y)
+        for (int64_t i = labels.rowBegin(y); i < labels.rowBegin(y + 1); ++i) {
+            const Run &run = labels.runs()[i];
+            QxBlobRawData *raw = (*raws)[run.label];
+            if (raw)
+                std::memset(raw->image.data.ptr +
+                                static_cast<int64_t>(y - raw->rect.top) * raw->image.pitch +
+                                (run.start - raw->rect.left),
+                            1, static_cast<size_t>(run.end - run.start));
+        }
+    return true;
+}
+
+// The raw list from labelled runs, in component order; null when memory
+// runs out (nothing half-built is handed out).
+QxSequence *rawListOfRuns(const RunLabelling &labels, uint32_t minArea) noexcept
+{
+    PoolArray<QxBlobRawData *> raws;
+    if (!paintRawRecords(labels, minArea, &raws))
+        return nullptr;
+    const int32_t count = labels.componentCount();
+    QxSequence *list = qxCreateSequence(nullptr);
+    if (!list) {
+        freeRawRecords(raws, 0, count);
+        return nullptr;
+    }
+    QxSequenceWriter writer;
+    qxdBeginWrite_(list, &writer);
+    int32_t c = 0;
+    for (; c < count; ++c) {
+        if (!raws[c])
+            continue;
+        QxBlob *blob = newBlob();
+        if (!blob)
+            break;
+        adopt(blob, BLOB_RAW, raws[c]->rect, raws[c]);
+        raws[c] = nullptr;
+        if (!appendBlob(&writer, blob)) {
+            qxDestroyBlob(blob);
+            break;
+        }
+    }
+    qxdEndWrite_(list, &writer);
+    if (c < count) {
+        freeRawRecords(raws, c, count);
+        qxReleaseBlobList(&list);
+    }
+    return list;
+}
+
 } // namespace
 
 extern "C" {
@@ -90,6 +166,17 @@ QX_API QxSequence *qxTransToRawList(const QxImage *image, int32_t eightConnected
     if (!isReadableBinary(image) || (image->width < 2 && image->height < 2))
         return nullptr;
     KeepLastError keep;
+    {
+        // Images of 0 and 1 (the usual binary image) label by runs; the
+        // fill below gives the same blobs, and also serves other values.
+        RunLabelling labels;
+        switch (labels.label(image, eightConnected != 0)) {
+        case RunLabelling::Labelled:
+            return labels.componentCount() ? rawListOfRuns(labels, minArea) : nullptr;
+        case RunLabelling::NoMemory: return nullptr;
+        case RunLabelling::Unsuited: break;
+        }
+    }
     WorkImage work;
     if (!work.load(image) || work.setCount() == 0)
         return nullptr;

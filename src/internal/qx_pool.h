@@ -7,13 +7,20 @@
 //
 // Elements are not initialised.  A count below 1 still takes a block of one
 // element, so "no elements" is not mistaken for "out of memory"; a byte
-// size that overflows is refused like an exhausted pool.  Never installed.
+// size that overflows is refused like an exhausted pool.
+//
+// PoolVector<T>: the growable form for trivially copyable T, for passes that
+// learn their output size as they go.  reserveMore(n) makes room for n more
+// elements (doubling, so appends stay amortised constant time), after which
+// up to n pushUnchecked calls need no test.  Never installed.
 #ifndef QX_INTERNAL_POOL_H
 #define QX_INTERNAL_POOL_H
 
 #include <qx/heapo.h>
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace qx {
 
@@ -42,6 +49,51 @@ public:
 
 private:
     T *data_ = nullptr;
+};
+
+template <typename T> class PoolVector {
+    static_assert(std::is_trivially_copyable_v<T>, "elements are moved with memcpy");
+
+public:
+    PoolVector() = default;
+    ~PoolVector() { qxFree(data_); }
+    PoolVector(const PoolVector &) = delete;
+    PoolVector &operator=(const PoolVector &) = delete;
+
+    // Room for n more elements; false (contents kept) when none could be had.
+    bool reserveMore(int64_t n) noexcept
+    {
+        if (n <= capacity_ - size_)
+            return true;
+        int64_t want = 0;
+        if (__builtin_add_overflow(size_, n, &want))
+            return false;
+        const int64_t doubled = capacity_ > INT64_MAX / 2 ? INT64_MAX : capacity_ * 2;
+        const int64_t count = want > doubled ? want : doubled;
+        int64_t bytes = 0;
+        if (__builtin_mul_overflow(count < 16 ? 16 : count, static_cast<int64_t>(sizeof(T)),
+                                   &bytes))
+            return false;
+        T *grown = static_cast<T *>(qxAlloc(bytes));
+        if (!grown)
+            return false;
+        if (size_)
+            std::memcpy(grown, data_, static_cast<size_t>(size_) * sizeof(T));
+        qxFree(data_);
+        data_ = grown;
+        capacity_ = bytes / static_cast<int64_t>(sizeof(T));
+        return true;
+    }
+    // Appends within the room reserveMore made.
+    void pushUnchecked(const T &value) noexcept { data_[size_++] = value; }
+    T *get() const noexcept { return data_; }
+    int64_t size() const noexcept { return size_; }
+    T &operator[](int64_t i) const noexcept { return data_[i]; }
+
+private:
+    T *data_ = nullptr;
+    int64_t size_ = 0;
+    int64_t capacity_ = 0;
 };
 
 } // namespace qx

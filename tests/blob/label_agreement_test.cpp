@@ -149,9 +149,22 @@ struct Scene {
 };
 
 const Scene kScenes[] = {
-    {40, 30, 0.05, false}, {40, 30, 0.3, false}, {40, 30, 0.5, false},  {40, 30, 0.59, false},
-    {40, 30, 0.75, false}, {40, 30, 0.95, false}, {1, 60, 0.6, false},  {60, 1, 0.6, false},
-    {37, 23, 0.45, true},  {37, 23, 0.7, true},   {64, 64, 0.55, true}, {2, 2, 1.0, false},
+    {40, 30, 0.05, false},
+    {40, 30, 0.3, false},
+    {40, 30, 0.5, false},
+    {40, 30, 0.59, false},
+    {40, 30, 0.75, false},
+    {40, 30, 0.95, false},
+    {1, 60, 0.6, false},
+    {60, 1, 0.6, false},
+    {37, 23, 0.45, true},
+    {37, 23, 0.7, true},
+    {64, 64, 0.55, true},
+    {2, 2, 1.0, false},
+    // Rows longer than one 64-pixel block, runs crossing block edges.
+    {131, 17, 0.6, false},
+    {200, 9, 0.97, false},
+    {129, 12, 0.5, true},
 };
 
 TEST(LabelAgreement, RawListsMatchTheReferenceOnRandomScenes)
@@ -230,6 +243,29 @@ TEST(LabelAgreement, ManyComponentsInOnePass)
         EXPECT_EQ(blobs[i]->leftTop.y, static_cast<int>(i / (side / 2)) * 2);
         EXPECT_EQ(blobs[i]->width, 1);
     }
+}
+
+// Images of 0 and 1 label by runs, others by the fill: one pixel above 1,
+// wherever it lies (first or last row, inside a 64-pixel block or in the
+// short block at the row's end), gives the fill's blobs, not the runs'.
+TEST(LabelAgreement, OnePixelAboveOneAnywhereGivesTheFillsBlobs)
+{
+    std::mt19937 rng(19);
+    Image base = randomImage(rng, 150, 7, 0.62, false);
+    const Pixel spots[] = {{0, 0}, {63, 0}, {64, 3}, {130, 4}, {149, 6}, {70, 6}};
+    for (Pixel p : spots)
+        for (uint8_t value : {2, 255}) {
+            Image img = blankImage(150, 7);
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 150; ++x)
+                    *pixelAt(img.get(), x, y) = pixelValue(base.get(), x, y);
+            *pixelAt(img.get(), p.x, p.y) = value;
+            for (bool eight : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << p.x << "," << p.y << " = " << int(value) << " eight " << eight);
+                expectSameRawBlobs(img.get(), eight, 0);
+            }
+        }
 }
 
 // An unpadded source (rows one byte apart from the next) labels the same.

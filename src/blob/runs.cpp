@@ -1,0 +1,195 @@
+// runs.cpp - labelling by runs (see runs.h).
+#include "runs.h"
+
+#include "qx_rows.h"
+
+#include <climits>
+#include <cstring>
+
+#include <emmintrin.h>
+
+#if !defined(__SSE2__)
+#error "the run scan uses SSE2 (part of every x86-64)"
+#endif
+
+namespace qx::blob {
+
+namespace {
+
+// Bit i set where p[i] is not 0, for the 64 bytes at p.  Bytes above 1 are
+// or-ed into odd (as value - 1, saturated), so one test per row finds them.
+inline uint64_t setBits64(const uint8_t *p, __m128i *odd) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    uint64_t clear = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        clear |=
+            static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))))
+            << (16 * k);
+        *odd = _mm_or_si128(*odd, _mm_subs_epu8(v, one));
+    }
+    return ~clear;
+}
+
+// Root of a provisional label, halving the path on the way.  Every label's
+// parent is itself or a smaller label.
+inline int32_t findRoot(int32_t *parent, int32_t label) noexcept
+{
+    while (parent[label] != label) {
+        parent[label] = parent[parent[label]];
+        label = parent[label];
+    }
+    return label;
+}
+
+// Joins root with the component of label; answers the smaller root, which
+// the larger now points to.
+inline int32_t unite(int32_t *parent, int32_t root, int32_t label) noexcept
+{
+    const int32_t other = findRoot(parent, label);
+    if (other == root)
+        return root;
+    if (other < root) {
+        parent[root] = other;
+        return other;
+    }
+    parent[other] = root;
+    return root;
+}
+
+} // namespace
+
+// Appends the runs of one row; false when memory ran out.  Clears *zeroOne
+// when a byte above 1 is seen.
+bool RunLabelling::scanRow(const uint8_t *row, int32_t width, bool *zeroOne) noexcept
+{
+    // A row holds at most one run per two pixels, rounded up.
+    if (!runs_.reserveMore(width / 2 + 1))
+        return false;
+    __m128i odd = _mm_setzero_si128();
+    uint64_t carry = 0; // 1 while a run is open at the block boundary
+    int32_t start = 0;
+    auto emit = [&](int32_t base, uint64_t bits) {
+        // Bit i of edges is set where a run starts or ends at base + i.
+        uint64_t edges = bits ^ ((bits << 1) | carry);
+        while (edges) {
+            const int32_t x = base + __builtin_ctzll(edges);
+            if (carry)
+                runs_.pushUnchecked(Run{start, x, 0});
+            else
+                start = x;
+            carry ^= 1;
+            edges &= edges - 1;
+        }
+    };
+    const int32_t whole = width & ~63;
+    for (int32_t x = 0; x < whole; x += 64) {
+        const uint64_t bits = setBits64(row + x, &odd);
+        // Background, or the inside of a run, has no edges.
+        if (bits != (carry ? ~uint64_t{0} : 0))
+            emit(x, bits);
+    }
+    if (whole < width) {
+        alignas(16) uint8_t tail[64] = {};
+        std::memcpy(tail, row + whole, static_cast<size_t>(width - whole));
+        emit(whole, setBits64(tail, &odd));
+    }
+    if (carry)
+        runs_.pushUnchecked(Run{start, width, 0});
+    const __m128i none = _mm_cmpeq_epi8(odd, _mm_setzero_si128());
+    if (_mm_movemask_epi8(none) != 0xFFFF)
+        *zeroOne = false;
+    return true;
+}
+
+// Gives each run of runs_[from, to) a provisional label, joining it to the
+// runs of the row above, runs_[above, from), that touch it: overlapping
+// columns, or 8-connected, columns one apart.
+bool RunLabelling::joinRow(int64_t above, int64_t from, int64_t to, bool eight) noexcept
+{
+    if (!parent_.reserveMore(to - from))
+        return false;
+    Run *runs = runs_.get();
+    const int32_t reach = eight ? 1 : 0;
+    int64_t first = above;
+    for (int64_t i = from; i < to; ++i) {
+        Run &run = runs[i];
+        // Runs wholly to the left of this one are wholly to the left of the
+        // rest of the row as well.
+        while (first < from && runs[first].end + reach <= run.start)
+            ++first;
+        int32_t root = -1;
+        int32_t *parent = parent_.get();
+        for (int64_t k = first; k < from && runs[k].start < run.end + reach; ++k)
+            root = root < 0 ? findRoot(parent, runs[k].label) : unite(parent, root, runs[k].label);
+        if (root < 0) {
+            if (parent_.size() == INT32_MAX)
+                return false;
+            root = static_cast<int32_t>(parent_.size());
+            parent_.pushUnchecked(root);
+        }
+        run.label = root;
+    }
+    return true;
+}
+
+// Numbers the components by their smallest provisional label, which is the
+// label of their first run in raster order, relabels the runs and adds up
+// each component's area and box.
+bool RunLabelling::resolve() noexcept
+{
+    const int64_t labels = parent_.size();
+    PoolArray<int32_t> number(labels);
+    if (!number)
+        return false;
+    const int32_t *parent = parent_.get();
+    int32_t count = 0;
+    for (int64_t i = 0; i < labels; ++i)
+        number[i] = parent[i] == i ? count++ : number[parent[i]];
+    if (!stats_.allocate(count))
+        return false;
+    components_ = count;
+    Run *runs = runs_.get();
+    for (int32_t c = 0; c < count; ++c)
+        stats_[c] = RunComponent{0, 0, 0, 0, 0};
+    for (int32_t y = 0; y < height_; ++y)
+        for (int64_t i = rowStart_[y]; i < rowStart_[y + 1]; ++i) {
+            Run &run = runs[i];
+            run.label = number[run.label];
+            RunComponent &s = stats_[run.label];
+            if (s.area == 0) {
+                s.left = run.start;
+                s.right = run.end - 1;
+                s.top = y;
+            }
+            s.left = run.start < s.left ? run.start : s.left;
+            s.right = run.end - 1 > s.right ? run.end - 1 : s.right;
+            s.bottom = y;
+            s.area += run.end - run.start;
+        }
+    return true;
+}
+
+RunLabelling::Outcome RunLabelling::label(const QxImage *image, bool eight) noexcept
+{
+    height_ = image->height;
+    if (!rowStart_.allocate(static_cast<int64_t>(height_) + 1))
+        return NoMemory;
+    bool zeroOne = true;
+    rowStart_[0] = 0;
+    for (int32_t y = 0; y < height_; ++y) {
+        const int64_t from = runs_.size();
+        if (!scanRow(rowAt(image, y), image->width, &zeroOne))
+            return NoMemory;
+        if (!zeroOne)
+            return Unsuited;
+        rowStart_[y + 1] = runs_.size();
+        if (!joinRow(y > 0 ? rowStart_[y - 1] : from, from, runs_.size(), eight))
+            return parent_.size() == INT32_MAX ? Unsuited : NoMemory;
+    }
+    return resolve() ? Labelled : NoMemory;
+}
+
+} // namespace qx::blob
