@@ -1,12 +1,13 @@
 // raw.cpp - raw blobs: the whole foreground as one blob, one blob per
 // labelled component, and the E1 form that keeps the record holders.
 #include "blob_internal.h"
-#include "runs.h"
+#include "survo/runlab.h"
 #include "survo/seglab.h"
 
 #include <cstring>
 
 using namespace qx::blob;
+using namespace qx::runlab;
 using namespace qx::seglab;
 
 namespace {

@@ -2,7 +2,8 @@
 // label lists, and picking one component out of a label matrix.
 //
 //   qxConvertBinToLabel     two raster passes with label merging
-//   qxConvertBinToLabelE2   the labelling pass (seglab.h) into a label matrix
+//   qxConvertBinToLabelE2   the labelling pass into a label matrix: by runs
+//                           (runlab.h) for images of 0 and 1, else seglab.h
 //   qxConvertBinToLabelE1   the labelling pass into a list of components
 //   qxConvertBinToLabelE3   kept in the interface, not implemented
 //   qxDestroyLabelList, qxPickLabels
@@ -15,9 +16,11 @@
 #include <qx/survo.h>
 
 #include "qx_guard.h"
+#include "runlab.h"
 #include "seglab.h"
 #include "stats_internal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -67,6 +70,35 @@ inline int32_t *labelRow(QxMatrix *m, int64_t y) noexcept
 // not yet taken seeds a component in raster order, and the components are
 // numbered 1, 2, ... in that order.
 
+// Writes each component's number into the label matrix from its runs;
+// false when the image is not one of 0 and 1 only, so the fill must label
+// it.  On memory running out, *m is reset.
+bool runLabels(const QxImage *image, bool eight, MatrixPtr *m, int32_t *components) noexcept
+{
+    qx::runlab::RunLabelling labels;
+    switch (labels.label(image, eight)) {
+    case qx::runlab::RunLabelling::Unsuited: return false;
+    case qx::runlab::RunLabelling::NoMemory: m->reset(); return true;
+    case qx::runlab::RunLabelling::Labelled: break;
+    }
+    // Each row is written once: the gaps as 0, the runs with their labels,
+    // and the padding behind the row as 0, as qxmZero leaves it.
+    const int64_t pitch = (*m)->pitch;
+    for (int32_t y = 0; y < labels.height(); ++y) {
+        int32_t *row = labelRow(m->get(), y);
+        int32_t x = 0;
+        for (int64_t i = labels.rowBegin(y); i < labels.rowBegin(y + 1); ++i) {
+            const qx::runlab::Run &run = labels.runs()[i];
+            std::fill(row + x, row + run.start, 0);
+            std::fill(row + run.start, row + run.end, run.label + 1);
+            x = run.end;
+        }
+        std::memset(row + x, 0, static_cast<size_t>(pitch - int64_t{4} * x));
+    }
+    *components = labels.componentCount();
+    return true;
+}
+
 // Writes each component's number into a zeroed label matrix.
 MatrixPtr fillLabels(const QxImage *image, const Plane &p, bool eight,
                      int32_t *components) noexcept
@@ -74,6 +106,8 @@ MatrixPtr fillLabels(const QxImage *image, const Plane &p, bool eight,
     MatrixPtr m = newLabelMatrix(p);
     if (!m)
         return nullptr;
+    if (runLabels(image, eight, &m, components))
+        return m;
     qxmZero(m.get());
     qx::seglab::WorkImage work;
     if (!work.load(image))

@@ -203,9 +203,18 @@ TEST(LabelFill, MatrixAndListMatchTheReferenceOnRandomScenes)
         double density;
         bool strays;
     };
-    const Scene scenes[] = {{40, 30, 0.3, false}, {40, 30, 0.59, false}, {40, 30, 0.9, true},
-                            {1, 50, 0.7, true},   {50, 1, 0.7, false},   {37, 23, 0.5, true},
-                            {2, 1, 1.0, false},   {64, 48, 0.55, true}};
+    const Scene scenes[] = {{40, 30, 0.3, false},
+                            {40, 30, 0.59, false},
+                            {40, 30, 0.9, true},
+                            {1, 50, 0.7, true},
+                            {50, 1, 0.7, false},
+                            {37, 23, 0.5, true},
+                            {2, 1, 1.0, false},
+                            {64, 48, 0.55, true},
+                            // rows of more than one 64-pixel block
+                            {131, 15, 0.6, false},
+                            {200, 8, 0.97, false},
+                            {129, 10, 0.5, true}};
     std::mt19937 rng(5);
     for (const Scene &s : scenes)
         for (int round = 0; round < 3; ++round) {

@@ -1,9 +1,27 @@
-// runs.cpp - labelling by runs (see runs.h).
-#include "runs.h"
+// runlab.h - labelling by runs: the set pixels of each row are taken as runs
+// (maximal stretches of non-zero bytes), each run is joined to the runs of
+// the row above that touch it, and the joined runs form the components.
+//
+// It serves images whose pixels are all 0 or 1.  On those it gives exactly
+// the components of the breadth-first fill in survo/seglab.h, in the same
+// order: a component is numbered by its first pixel in raster order, which
+// is where the fill's raster scan would seed it.  Any other value seeds a
+// component of its own there without joining others, which runs cannot
+// express, so such images are answered Unsuited and left to the fill (as
+// are images with more runs than 32-bit labels can number).
+//
+// Cost: one pass over the pixels, 64 bytes at a time, plus work per run,
+// not per pixel; no work copy of the image.  All inline, like seglab.h:
+// survo's label matrices and blob's raw lists are built on it.
+#ifndef QX_SURVO_RUNLAB_H
+#define QX_SURVO_RUNLAB_H
 
+#include <qx/pixo.h>
+
+#include "qx_pool.h"
 #include "qx_rows.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -12,9 +30,51 @@
 #error "the run scan uses SSE2 (part of every x86-64)"
 #endif
 
-namespace qx::blob {
+namespace qx::runlab {
 
-namespace {
+// A run of set pixels [start, end) of one row.  After labelling, label is
+// the 0-based number of its component.
+struct Run {
+    int32_t start;
+    int32_t end;
+    int32_t label;
+};
+
+// What the runs of one component add up to: pixel count and inclusive box.
+struct RunComponent {
+    int64_t area;
+    int32_t left, top, right, bottom;
+};
+
+class RunLabelling {
+public:
+    enum Outcome { Labelled, Unsuited, NoMemory };
+
+    // Labels the rows of a readable binary image, 4- or 8-connected.
+    Outcome label(const QxImage *image, bool eight) noexcept;
+
+    int32_t height() const noexcept { return height_; }
+    const Run *runs() const noexcept { return runs_.get(); }
+    // The runs of row y are runs()[rowBegin(y) .. rowBegin(y + 1)).
+    int64_t rowBegin(int32_t y) const noexcept { return rowStart_[y]; }
+    int32_t componentCount() const noexcept { return components_; }
+    // Area and box of every component, in component order.
+    const RunComponent *components() const noexcept { return stats_.get(); }
+
+private:
+    bool scanRow(const uint8_t *row, int32_t width, bool *zeroOne) noexcept;
+    bool joinRow(int64_t above, int64_t from, int64_t to, bool eight) noexcept;
+    bool resolve() noexcept;
+
+    PoolVector<Run> runs_;
+    PoolArray<int64_t> rowStart_;
+    PoolVector<int32_t> parent_; // provisional label -> smaller label of the same component
+    PoolArray<RunComponent> stats_;
+    int32_t height_ = 0;
+    int32_t components_ = 0;
+};
+
+namespace detail {
 
 // Bit i set where p[i] is not 0, for the 64 bytes at p.  Bytes above 1 are
 // or-ed into odd (as value - 1, saturated), so one test per row finds them.
@@ -59,11 +119,11 @@ inline int32_t unite(int32_t *parent, int32_t root, int32_t label) noexcept
     return root;
 }
 
-} // namespace
+} // namespace detail
 
 // Appends the runs of one row; false when memory ran out.  Clears *zeroOne
 // when a byte above 1 is seen.
-bool RunLabelling::scanRow(const uint8_t *row, int32_t width, bool *zeroOne) noexcept
+inline bool RunLabelling::scanRow(const uint8_t *row, int32_t width, bool *zeroOne) noexcept
 {
     // A row holds at most one run per two pixels, rounded up.
     if (!runs_.reserveMore(width / 2 + 1))
@@ -86,7 +146,7 @@ bool RunLabelling::scanRow(const uint8_t *row, int32_t width, bool *zeroOne) noe
     };
     const int32_t whole = width & ~63;
     for (int32_t x = 0; x < whole; x += 64) {
-        const uint64_t bits = setBits64(row + x, &odd);
+        const uint64_t bits = detail::setBits64(row + x, &odd);
         // Background, or the inside of a run, has no edges.
         if (bits != (carry ? ~uint64_t{0} : 0))
             emit(x, bits);
@@ -94,7 +154,7 @@ bool RunLabelling::scanRow(const uint8_t *row, int32_t width, bool *zeroOne) noe
     if (whole < width) {
         alignas(16) uint8_t tail[64] = {};
         std::memcpy(tail, row + whole, static_cast<size_t>(width - whole));
-        emit(whole, setBits64(tail, &odd));
+        emit(whole, detail::setBits64(tail, &odd));
     }
     if (carry)
         runs_.pushUnchecked(Run{start, width, 0});
@@ -107,7 +167,7 @@ bool RunLabelling::scanRow(const uint8_t *row, int32_t width, bool *zeroOne) noe
 // Gives each run of runs_[from, to) a provisional label, joining it to the
 // runs of the row above, runs_[above, from), that touch it: overlapping
 // columns, or 8-connected, columns one apart.
-bool RunLabelling::joinRow(int64_t above, int64_t from, int64_t to, bool eight) noexcept
+inline bool RunLabelling::joinRow(int64_t above, int64_t from, int64_t to, bool eight) noexcept
 {
     if (!parent_.reserveMore(to - from))
         return false;
@@ -123,7 +183,8 @@ bool RunLabelling::joinRow(int64_t above, int64_t from, int64_t to, bool eight) 
         int32_t root = -1;
         int32_t *parent = parent_.get();
         for (int64_t k = first; k < from && runs[k].start < run.end + reach; ++k)
-            root = root < 0 ? findRoot(parent, runs[k].label) : unite(parent, root, runs[k].label);
+            root = root < 0 ? detail::findRoot(parent, runs[k].label)
+                            : detail::unite(parent, root, runs[k].label);
         if (root < 0) {
             if (parent_.size() == INT32_MAX)
                 return false;
@@ -138,7 +199,7 @@ bool RunLabelling::joinRow(int64_t above, int64_t from, int64_t to, bool eight) 
 // Numbers the components by their smallest provisional label, which is the
 // label of their first run in raster order, relabels the runs and adds up
 // each component's area and box.
-bool RunLabelling::resolve() noexcept
+inline bool RunLabelling::resolve() noexcept
 {
     const int64_t labels = parent_.size();
     PoolArray<int32_t> number(labels);
@@ -172,7 +233,7 @@ bool RunLabelling::resolve() noexcept
     return true;
 }
 
-RunLabelling::Outcome RunLabelling::label(const QxImage *image, bool eight) noexcept
+inline RunLabelling::Outcome RunLabelling::label(const QxImage *image, bool eight) noexcept
 {
     height_ = image->height;
     if (!rowStart_.allocate(static_cast<int64_t>(height_) + 1))
@@ -192,4 +253,6 @@ RunLabelling::Outcome RunLabelling::label(const QxImage *image, bool eight) noex
     return resolve() ? Labelled : NoMemory;
 }
 
-} // namespace qx::blob
+} // namespace qx::runlab
+
+#endif // QX_SURVO_RUNLAB_H
