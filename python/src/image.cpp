@@ -14,8 +14,6 @@
 
 #include <cstring>
 #include <strings.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace qxpy {
 
@@ -115,26 +113,6 @@ int32_t checkArray(const py::array &a, bool binary)
     return type;
 }
 
-// Asks the kernel for huge pages under a large new pixel block, as numpy
-// does for its own arrays: the copy into fresh memory is then not slowed by
-// a page fault every 4 KiB.  Only a hint; the block is the SDK's as before.
-void preferHugePages(QxImage *img)
-{
-#if defined(MADV_HUGEPAGE)
-    constexpr int64_t kLarge = int64_t{4} << 20;
-    if (img->size < kLarge)
-        return;
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<uintptr_t>(img->data.ptr);
-    const uintptr_t first = (begin + page - 1) / page * page;
-    const uintptr_t last = (begin + static_cast<uintptr_t>(img->size)) / page * page;
-    if (last > first)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)img;
-#endif
-}
-
 // Copies a's pixels, in any layout, into the rows of an owning image.
 void copyPixels(const py::array &a, QxImage *img)
 {
@@ -167,7 +145,6 @@ Image fromArray(const py::array &a, bool copy, bool binary)
             throwLastError("qxCreateImage");
         Image result(std::make_shared<ImageHandle>(img, py::object(), true));
         py::gil_scoped_release nogil;
-        preferHugePages(img);
         copyPixels(a, img);
         return result;
     }
