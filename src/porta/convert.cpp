@@ -104,18 +104,6 @@ bool onlyBlackAndWhite(const QxImage *image)
     return true;
 }
 
-// A gray image of two levels (or from 1-bit data) becomes binary: every
-// non-zero byte of the block turns 1.
-void detectBinary(QxImage *image, bool oneBit)
-{
-    if (!oneBit && !onlyBlackAndWhite(image))
-        return;
-    uint8_t *p = image->data.ptr;
-    for (int64_t i = 0; i < image->size; ++i)
-        p[i] = p[i] != 0;
-    image->imageType = QIT_BIN;
-}
-
 void fillFromSource(const Converted &src, QxImage *image)
 {
     copyRowsFromBitmap(src.bitmap, image);
@@ -136,6 +124,17 @@ void writeRow(const QxImage *image, int32_t y, uint8_t *line, int64_t rowBytes)
 }
 
 } // namespace
+
+// Every non-zero byte of the block turns 1.
+void detectBinary(QxImage *image, bool oneBit)
+{
+    if (!oneBit && !onlyBlackAndWhite(image))
+        return;
+    uint8_t *p = image->data.ptr;
+    for (int64_t i = 0; i < image->size; ++i)
+        p[i] = p[i] != 0;
+    image->imageType = QIT_BIN;
+}
 
 bool reshapeImage(QxImage *image, int32_t type, int32_t width, int32_t height)
 {

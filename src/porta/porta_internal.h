@@ -147,6 +147,36 @@ private:
     bool ranShort(int32_t format) const noexcept;
 };
 
+// ---- direct decodes (direct.cpp, direct_png.cpp, direct_jpeg.cpp) -------------
+
+// What a direct decode did.  Decoded: *image holds the new image.  Failed:
+// *error holds the code FreeImage's path gives for the same bytes.
+// Declined: the file or the flags are not ones the direct decode covers,
+// nothing was made, FreeImage's path decodes them.
+enum class Direct { Decoded, Failed, Declined };
+
+// PNG and JPEG bytes decoded with libpng and libjpeg straight into the rows
+// of a new image, for the files and flags where the result is known to be
+// FreeImage's decode followed by imageFromBitmap: the same libraries, the
+// same transforms, the same load limits and the same failures.
+Direct decodeDirect(const void *data, int64_t count, int32_t format, int32_t flags,
+                    ImageHolder *image, int32_t *error);
+Direct decodePngDirect(const uint8_t *data, int64_t count, int32_t flags, ImageHolder *image,
+                       int32_t *error);
+Direct decodeJpegDirect(const uint8_t *data, int64_t count, int32_t flags, ImageHolder *image,
+                        int32_t *error);
+// A new image for a direct decode, within the load limits as FreeImage's
+// bitmap of bitsPerPixel would be; null with *error set.
+QxImage *newDirectImage(int32_t type, int64_t width, int64_t height, int bitsPerPixel,
+                        int32_t *error);
+// The end of a direct decode: *image takes what was made when it decoded
+// (a gray image turning binary as every loaded one does), else it is
+// released and *error takes madeError.  Hands back how.
+Direct settleDirect(Direct how, QxImage *made, int32_t madeError, ImageHolder *image,
+                    int32_t *error);
+// The whole load from bytes: direct where covered, else through FreeImage.
+QxImage *loadImageBytes(const void *data, int32_t count, int32_t format, int32_t flags);
+
 // ---- bitmap to image ----------------------------------------------------------
 
 // The new image for a bitmap; null with the last error set.  standardOnly
@@ -155,6 +185,9 @@ QxImage *imageFromBitmap(FIBITMAP *bitmap, bool standardOnly);
 // Converts the bitmap into an existing image, which takes the bitmap's type
 // and size.  false with the last error set.
 bool loadBitmapInto(FIBITMAP *bitmap, QxImage *image);
+// A gray image of two levels (or from 1-bit data) becomes binary, as every
+// loaded gray image does.
+void detectBinary(QxImage *image, bool oneBit);
 
 // Makes image an ordinary image of the given type and size with pixels: a
 // matching image is kept as it is (a view included), an owning one is

@@ -1,0 +1,99 @@
+// direct.cpp - PNG and JPEG decoded straight into an image's rows.
+//
+// FreeImage decodes into a bitmap of its own, bottom-up, which the image
+// layer then copies into a new image: two fresh blocks of pixels for one
+// picture, the second filled in reverse row order.  For the two commonest
+// formats the same codec libraries FreeImage uses (libpng, libjpeg) write
+// the image's rows themselves.  Each direct decode takes only the files and
+// flags whose result it reproduces exactly (the same transforms, the same
+// load limits, the same failures for cut or damaged data) and declines the
+// rest, which FreeImage decodes as before.
+#include "porta_internal.h"
+
+#include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace qx {
+
+namespace {
+
+// Asks the kernel for huge pages under a large new pixel block before the
+// decoder first writes it: the decode then takes a page fault every 2 MiB
+// rather than every 4 KiB.  Only a hint.
+void preferHugePages(QxImage *image) noexcept
+{
+#if defined(MADV_HUGEPAGE)
+    constexpr int64_t kLarge = int64_t{4} << 20;
+    if (image->size < kLarge)
+        return;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<uintptr_t>(image->data.ptr);
+    const uintptr_t first = (begin + page - 1) / page * page;
+    const uintptr_t last = (begin + static_cast<uintptr_t>(image->size)) / page * page;
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)image;
+#endif
+}
+
+} // namespace
+
+QxImage *newDirectImage(int32_t type, int64_t width, int64_t height, int bitsPerPixel,
+                        int32_t *error)
+{
+    // The limits FreeImage's path meets at its bitmap, before any pixel
+    // exists.
+    if (!withinLoadLimits(width, height, bitsPerPixel)) {
+        *error = QX_ERR_BAD_SIZE;
+        return nullptr;
+    }
+    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX) {
+        *error = QX_ERR_BAD_SIZE;
+        return nullptr;
+    }
+    QxImage *image =
+        qxCreateImage(type, static_cast<int32_t>(width), static_cast<int32_t>(height));
+    if (!image) {
+        *error = QX_ERR_NO_MEMORY;
+        return nullptr;
+    }
+    preferHugePages(image);
+    // The decoders write the pixels; the padding at the end of each row is
+    // zero, as in FreeImage's bitmaps.
+    const int64_t rowBytes = width * (bitsPerPixel / 8);
+    if (image->pitch > rowBytes)
+        for (int64_t y = 0; y < height; ++y)
+            std::memset(image->data.ptr + y * image->pitch + rowBytes, 0,
+                        static_cast<size_t>(image->pitch - rowBytes));
+    return image;
+}
+
+Direct settleDirect(Direct how, QxImage *made, int32_t madeError, ImageHolder *image,
+                    int32_t *error)
+{
+    image->reset(made);
+    if (how != Direct::Decoded) {
+        image->reset();
+        *error = madeError;
+        return how;
+    }
+    if (made->imageType == QIT_GRAY)
+        detectBinary(made, false);
+    return how;
+}
+
+Direct decodeDirect(const void *data, int64_t count, int32_t format, int32_t flags,
+                    ImageHolder *image, int32_t *error)
+{
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    if (format == FIF_PNG)
+        return decodePngDirect(bytes, count, flags, image, error);
+    if (format == FIF_JPEG)
+        return decodeJpegDirect(bytes, count, flags, image, error);
+    return Direct::Declined;
+}
+
+} // namespace qx

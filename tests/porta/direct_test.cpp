@@ -1,0 +1,431 @@
+// The direct PNG and JPEG decodes against FreeImage's path, file by file and
+// flag by flag: for every file the direct decode covers, the image it makes
+// (type, size, pitch, every byte of the block) or the error it reports must
+// be the one FreeImage's decode followed by the bitmap-to-image conversion
+// gives for the same bytes.  Files it does not cover must be declined, so
+// FreeImage decodes them.
+#include <gtest/gtest.h>
+
+#include "porta_internal.h"
+
+#include "codec_writers.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    int32_t format;
+    bool covered; // with the format's default flags
+};
+
+PngSpec png(int w, int h, int depth, int colorType)
+{
+    PngSpec s;
+    s.width = w;
+    s.height = h;
+    s.bitDepth = depth;
+    s.colorType = colorType;
+    return s;
+}
+
+JpegSpec jpeg(int w, int h, int components, int hs, int vs)
+{
+    JpegSpec s;
+    s.width = w;
+    s.height = h;
+    s.components = components;
+    s.hSample = hs;
+    s.vSample = vs;
+    return s;
+}
+
+// Offset of the first chunk of that type in a PNG; 0 when there is none.
+size_t pngChunk(const std::vector<uint8_t> &png, const char *type)
+{
+    for (size_t at = 8; at + 12 <= png.size();) {
+        uint32_t len = static_cast<uint32_t>(png[at]) << 24 | png[at + 1] << 16 |
+                       png[at + 2] << 8 | png[at + 3];
+        if (std::memcmp(&png[at + 4], type, 4) == 0)
+            return at;
+        at += 12 + len;
+    }
+    return 0;
+}
+
+std::vector<Sample> pngFiles()
+{
+    std::vector<Sample> out;
+    auto add = [&](const std::string &name, const PngSpec &s, bool covered) {
+        out.push_back({name, writePng(s), FIF_PNG, covered});
+        // The chunk the file is about was really written (libpng drops a
+        // profile it finds wrong).
+        const char *chunk = s.iccp ? "iCCP" : s.srgb ? "sRGB" : s.gamma > 0 ? "gAMA" : s.trns ? "tRNS" : nullptr;
+        if (chunk) {
+            EXPECT_GT(pngChunk(out.back().bytes, chunk), 0u) << name;
+        }
+    };
+    const int gray = PNG_COLOR_TYPE_GRAY, rgb = PNG_COLOR_TYPE_RGB, rgba = PNG_COLOR_TYPE_RGB_ALPHA,
+              ga = PNG_COLOR_TYPE_GRAY_ALPHA, pal = PNG_COLOR_TYPE_PALETTE;
+    for (int w : {1, 3, 17}) {
+        add("rgb8 w" + std::to_string(w), png(w, 5, 8, rgb), true);
+        add("gray8 w" + std::to_string(w), png(w, 5, 8, gray), true);
+    }
+    add("rgba8", png(13, 7, 8, rgba), true);
+    add("gray+alpha8", png(11, 6, 8, ga), true);
+    PngSpec s = png(19, 11, 8, rgb);
+    s.interlaced = true;
+    add("rgb8 interlaced", s, true);
+    s = png(9, 9, 8, gray);
+    s.interlaced = true;
+    add("gray8 interlaced", s, true);
+    s = png(5, 23, 8, rgba);
+    s.interlaced = true;
+    add("rgba8 interlaced", s, true);
+    s = png(15, 4, 8, rgb);
+    s.trns = true;
+    add("rgb8 transparent colour", s, true);
+    s = png(15, 4, 8, rgb);
+    s.gamma = 0.5;
+    add("rgb8 gAMA 0.5", s, true);
+    s = png(15, 4, 8, gray);
+    s.gamma = 1.0;
+    add("gray8 gAMA 1.0", s, true);
+    s = png(15, 4, 8, rgba);
+    s.srgb = true;
+    add("rgba8 sRGB", s, true);
+    s = png(15, 4, 8, rgb);
+    s.iccp = true;
+    add("rgb8 iCCP", s, true);
+    s = png(15, 4, 8, gray);
+    s.twoLevels = true;
+    add("gray8 two levels", s, true);
+    s = png(15, 4, 8, rgb);
+    s.text = true;
+    add("rgb8 tEXt", s, true);
+    // Declined: FreeImage's own palettes and conversions.
+    for (int depth : {1, 2, 4, 8}) {
+        add("palette" + std::to_string(depth), png(17, 5, depth, pal), false);
+        s = png(17, 5, depth, pal);
+        s.trns = true;
+        s.paletteSize = 1 << depth;
+        add("palette" + std::to_string(depth) + " tRNS", s, false);
+        if (depth < 8) {
+            add("gray" + std::to_string(depth), png(17, 5, depth, gray), false);
+            s = png(17, 5, depth, gray);
+            s.twoLevels = depth == 1;
+            s.interlaced = true;
+            add("gray" + std::to_string(depth) + " interlaced", s, false);
+        }
+    }
+    s = png(7, 3, 8, gray);
+    s.trns = true;
+    add("gray8 transparent value", s, false);
+    add("gray16", png(7, 3, 16, gray), false);
+    add("gray+alpha16", png(7, 3, 16, ga), false);
+    add("rgb16", png(7, 3, 16, rgb), false);
+    add("rgba16", png(7, 3, 16, rgba), false);
+    return out;
+}
+
+std::vector<Sample> jpegFiles()
+{
+    std::vector<Sample> out;
+    auto add = [&](const std::string &name, const JpegSpec &s, bool covered) {
+        out.push_back({name, writeJpeg(s), FIF_JPEG, covered});
+    };
+    for (int w : {1, 3, 17}) {
+        add("420 w" + std::to_string(w), jpeg(w, 19, 3, 2, 2), true);
+        add("gray w" + std::to_string(w), jpeg(w, 5, 1, 1, 1), true);
+    }
+    add("422", jpeg(33, 17, 3, 2, 1), true);
+    add("444", jpeg(33, 17, 3, 1, 1), true);
+    add("440", jpeg(33, 17, 3, 1, 2), true);
+    JpegSpec s = jpeg(41, 27, 3, 2, 2);
+    s.progressive = true;
+    add("420 progressive", s, true);
+    s = jpeg(41, 27, 1, 1, 1);
+    s.progressive = true;
+    add("gray progressive", s, true);
+    s = jpeg(64, 40, 3, 2, 2);
+    s.restartRows = 1;
+    add("420 restart markers", s, true);
+    s = jpeg(23, 14, 3, 1, 1);
+    s.coding = JCS_RGB;
+    add("stored as RGB", s, true);
+    add("cmyk", jpeg(21, 9, 4, 1, 1), false);
+    s = jpeg(21, 9, 3, 2, 2);
+    s.exif = true;
+    add("with Exif", s, false);
+    return out;
+}
+
+// Flags the comparison runs each file with: the format's load flags, and
+// some the direct decode declines.
+std::vector<int32_t> flagsFor(int32_t format)
+{
+    if (format == FIF_PNG)
+        return {PNG_DEFAULT, PNG_IGNOREGAMMA, FIF_LOAD_NOPIXELS};
+    return {JPEG_DEFAULT,  JPEG_FAST,         JPEG_ACCURATE, JPEG_GREYSCALE,
+            JPEG_ACCURATE | JPEG_GREYSCALE, JPEG_CMYK, JPEG_EXIFROTATE, 8 << 16};
+}
+
+bool flagsCovered(int32_t format, int32_t flags)
+{
+    return format == FIF_PNG ? (flags & ~PNG_IGNOREGAMMA) == 0
+                             : (flags & ~(JPEG_FAST | JPEG_ACCURATE | JPEG_GREYSCALE)) == 0;
+}
+
+struct Outcome {
+    qx::ImageHolder image;
+    int32_t error = QX_ERR_NONE;
+};
+
+// FreeImage's decode and the conversion every load makes of its bitmap.
+Outcome throughFreeImage(const std::vector<uint8_t> &bytes, int32_t format, int32_t flags)
+{
+    Outcome o;
+    qx::Bitmap bitmap =
+        qx::decodeBytes(bytes.data(), static_cast<int32_t>(bytes.size()), format, flags);
+    if (bitmap)
+        o.image.reset(qx::imageFromBitmap(bitmap.get(), true));
+    o.error = o.image ? QX_ERR_NONE : qxGetLastError();
+    return o;
+}
+
+// Compares one decode; true when the direct decode ran (did not decline).
+bool compareOne(const std::string &what, const std::vector<uint8_t> &bytes, int32_t format,
+                int32_t flags)
+{
+    SCOPED_TRACE(what + " flags " + std::to_string(flags));
+    Outcome direct;
+    qx::Direct how = qx::decodeDirect(bytes.data(), static_cast<int64_t>(bytes.size()), format,
+                                      flags, &direct.image, &direct.error);
+    if (how == qx::Direct::Declined) {
+        EXPECT_FALSE(direct.image);
+        return false;
+    }
+    Outcome ref = throughFreeImage(bytes, format, flags);
+    if (how == qx::Direct::Failed) {
+        EXPECT_FALSE(direct.image);
+        EXPECT_FALSE(ref.image) << "FreeImage decoded what the direct decode refused";
+        EXPECT_EQ(direct.error, ref.error);
+        return true;
+    }
+    EXPECT_TRUE(direct.image);
+    if (!ref.image) {
+        ADD_FAILURE() << "FreeImage refused (" << ref.error << ") what the direct decode made";
+        return true;
+    }
+    const QxImage &a = *direct.image, &b = *ref.image;
+    EXPECT_EQ(a.imageType, b.imageType);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.pitch, b.pitch);
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.bVirtual, b.bVirtual);
+    if (a.size == b.size) {
+        EXPECT_EQ(0, std::memcmp(a.data.ptr, b.data.ptr, static_cast<size_t>(a.size)))
+            << "pixels differ";
+    }
+    // The public load gives the same image.
+    QxImage *loaded =
+        qxLoadImageInMemory(bytes.data(), static_cast<int32_t>(bytes.size()), format, flags);
+    EXPECT_TRUE(loaded);
+    if (loaded && a.size == loaded->size) {
+        EXPECT_EQ(0, std::memcmp(a.data.ptr, loaded->data.ptr, static_cast<size_t>(a.size)));
+    }
+    qxDestroyImage(loaded);
+    return true;
+}
+
+std::vector<uint8_t> cutTo(const std::vector<uint8_t> &bytes, size_t keep)
+{
+    return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(keep));
+}
+
+// Offset of the first entropy-coded byte of a JPEG (after its first SOS).
+size_t jpegScanData(const std::vector<uint8_t> &jpg)
+{
+    for (size_t at = 2; at + 4 < jpg.size();) {
+        if (jpg[at] != 0xFF)
+            return 0;
+        size_t len = static_cast<size_t>(jpg[at + 2]) << 8 | jpg[at + 3];
+        if (jpg[at + 1] == 0xDA)
+            return at + 2 + len;
+        at += 2 + len;
+    }
+    return 0;
+}
+
+TEST(DirectDecode, EveryFileAndFlagMatchesFreeImage)
+{
+    std::vector<Sample> files = pngFiles();
+    for (Sample &s : jpegFiles())
+        files.push_back(std::move(s));
+    for (const Sample &s : files) {
+        ASSERT_FALSE(s.bytes.empty()) << s.name;
+        for (int32_t flags : flagsFor(s.format)) {
+            bool ran = compareOne(s.name, s.bytes, s.format, flags);
+            // The direct decode must really take what it claims, or the
+            // comparison proves nothing.
+            EXPECT_EQ(ran, s.covered && flagsCovered(s.format, flags))
+                << s.name << " flags " << flags;
+        }
+        // Detected rather than named.
+        compareOne(s.name + " detected", s.bytes, -1, 0);
+    }
+}
+
+TEST(DirectDecode, CutFilesFailAsThroughFreeImage)
+{
+    std::vector<Sample> files;
+    files.push_back({"png rgb", writePng(png(40, 30, 8, PNG_COLOR_TYPE_RGB)), FIF_PNG, true});
+    PngSpec interlaced = png(40, 30, 8, PNG_COLOR_TYPE_RGB_ALPHA);
+    interlaced.interlaced = true;
+    files.push_back({"png interlaced", writePng(interlaced), FIF_PNG, true});
+    files.push_back({"jpeg 420", writeJpeg(jpeg(64, 48, 3, 2, 2)), FIF_JPEG, true});
+    JpegSpec progressive = jpeg(64, 48, 3, 2, 2);
+    progressive.progressive = true;
+    files.push_back({"jpeg progressive", writeJpeg(progressive), FIF_JPEG, true});
+    for (const Sample &s : files) {
+        const size_t n = s.bytes.size();
+        // Inside the header, inside the pixels, and just short of the end
+        // (PNG: IEND's CRC; JPEG: the end marker).
+        for (size_t keep : {size_t{30}, n / 2, n * 9 / 10, n - 1, n - 2}) {
+            std::vector<uint8_t> cut = cutTo(s.bytes, keep);
+            const std::string what = s.name + " cut to " + std::to_string(keep);
+            bool ran = compareOne(what, cut, s.format, 0);
+            if (keep > 60) {
+                EXPECT_TRUE(ran) << what;
+            }
+            EXPECT_EQ(nullptr, qxLoadImageInMemory(cut.data(), static_cast<int32_t>(keep),
+                                                   s.format, 0))
+                << what;
+            EXPECT_EQ(QX_ERR_LOAD_FAILED, qxGetLastError()) << what;
+        }
+    }
+}
+
+TEST(DirectDecode, DamagedFilesMatchFreeImage)
+{
+    const std::vector<uint8_t> rgb = writePng(png(40, 30, 8, PNG_COLOR_TYPE_RGB));
+    PngSpec withText = png(40, 30, 8, PNG_COLOR_TYPE_RGB);
+    withText.text = true;
+    const std::vector<uint8_t> text = writePng(withText);
+    const std::vector<uint8_t> jpg = writeJpeg(jpeg(64, 48, 3, 2, 2));
+    JpegSpec restarts = jpeg(64, 48, 3, 2, 2);
+    restarts.restartRows = 1;
+    const std::vector<uint8_t> rst = writeJpeg(restarts);
+
+    struct Damage {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        int32_t format;
+        size_t at;
+        bool mustFail;
+    };
+    size_t idat = pngChunk(rgb, "IDAT"), textAt = pngChunk(text, "tEXt");
+    ASSERT_GT(idat, 0u);
+    ASSERT_GT(textAt, 0u);
+    const size_t scan = jpegScanData(jpg), rstScan = jpegScanData(rst);
+    ASSERT_GT(scan, 0u);
+    ASSERT_GT(rstScan, 0u);
+    const uint32_t textLen = text[textAt + 3];
+    const Damage damages[] = {
+        {"png IDAT data", rgb, FIF_PNG, idat + 8 + 20, true},
+        {"png IDAT CRC", rgb, FIF_PNG, idat + 8 + (static_cast<size_t>(rgb[idat + 2]) << 8 | rgb[idat + 3]), true},
+        {"png IHDR width", rgb, FIF_PNG, 16 + 2, true},
+        // A damaged ancillary chunk is skipped by libpng with a warning.
+        {"png tEXt CRC", text, FIF_PNG, textAt + 8 + textLen, false},
+        {"jpeg scan data", jpg, FIF_JPEG, scan + 40, false},
+        {"jpeg scan marker", jpg, FIF_JPEG, scan + 7, false},
+        {"jpeg restart marker", rst, FIF_JPEG, 0, false},
+        {"jpeg quantisation table", jpg, FIF_JPEG, 25, false},
+    };
+    for (const Damage &d : damages) {
+        std::vector<uint8_t> bytes = d.bytes;
+        size_t at = d.at;
+        if (d.name == "jpeg restart marker") {
+            // The second restart marker turned into the wrong number.
+            int seen = 0;
+            for (size_t i = rstScan; i + 1 < bytes.size(); ++i)
+                if (bytes[i] == 0xFF && bytes[i + 1] >= 0xD0 && bytes[i + 1] <= 0xD7 && ++seen == 2) {
+                    at = i + 1;
+                    break;
+                }
+            ASSERT_EQ(2, seen);
+            bytes[at] = static_cast<uint8_t>(0xD0 + (bytes[at] - 0xD0 + 3) % 8);
+        } else if (d.name == "jpeg scan marker") {
+            bytes[at] = 0xFF;
+            bytes[at + 1] = 0xC8; // a marker that may not appear in scan data
+        } else {
+            bytes[at] ^= 0x5A;
+        }
+        EXPECT_TRUE(compareOne(d.name, bytes, d.format, 0)) << d.name;
+        QxImage *img = qxLoadImageInMemory(bytes.data(), static_cast<int32_t>(bytes.size()),
+                                           d.format, 0);
+        if (d.mustFail) {
+            EXPECT_EQ(nullptr, img) << d.name;
+            EXPECT_EQ(QX_ERR_LOAD_FAILED, qxGetLastError()) << d.name;
+        }
+        qxDestroyImage(img);
+    }
+}
+
+TEST(DirectDecode, LoadLimitsHoldBeforeAllocating)
+{
+    const std::vector<uint8_t> pngRgb = writePng(png(40, 30, 8, PNG_COLOR_TYPE_RGB));
+    const std::vector<uint8_t> pngGray = writePng(png(40, 30, 8, PNG_COLOR_TYPE_GRAY));
+    const std::vector<uint8_t> jpg = writeJpeg(jpeg(40, 30, 3, 2, 2));
+    struct Limit {
+        int64_t pixels, bytes;
+        bool fits;
+    };
+    // 1200 pixels; the RGB bitmap takes 120 bytes a row, 3600 in all, the
+    // gray one 1200.
+    const Limit limits[] = {{1200, 3600, true}, {1199, 0, false}, {0, 3599, false}};
+    for (const Limit &l : limits) {
+        ASSERT_EQ(1, qxSetLoadLimits(l.pixels, l.bytes));
+        for (const auto *file : {&pngRgb, &jpg}) {
+            const int32_t format = file == &jpg ? FIF_JPEG : FIF_PNG;
+            EXPECT_TRUE(compareOne("limits", *file, format, 0));
+            QxImage *img =
+                qxLoadImageInMemory(file->data(), static_cast<int32_t>(file->size()), format, 0);
+            EXPECT_EQ(l.fits, img != nullptr) << l.pixels << " " << l.bytes;
+            if (!l.fits) {
+                EXPECT_EQ(QX_ERR_BAD_SIZE, qxGetLastError());
+            }
+            qxDestroyImage(img);
+        }
+        // Gray takes a third of the bytes.
+        EXPECT_TRUE(compareOne("limits gray", pngGray, FIF_PNG, 0));
+    }
+    ASSERT_EQ(1, qxSetLoadLimits(0, 0));
+}
+
+TEST(DirectDecode, TwoLevelGrayBecomesBinaryAndPaddingIsZero)
+{
+    PngSpec s = png(3, 4, 8, PNG_COLOR_TYPE_GRAY);
+    s.twoLevels = true;
+    const std::vector<uint8_t> bytes = writePng(s);
+    qx::ImageHolder image;
+    int32_t error = 0;
+    ASSERT_EQ(qx::Direct::Decoded,
+              qx::decodeDirect(bytes.data(), static_cast<int64_t>(bytes.size()), FIF_PNG, 0,
+                               &image, &error));
+    EXPECT_EQ(QIT_BIN, image->imageType);
+    ASSERT_EQ(4, image->pitch);
+    for (int y = 0; y < 4; ++y) {
+        const uint8_t *r = image->data.ptr + y * image->pitch;
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ((samplePattern(x, y, 0, s.seed) / 7) % 2, r[x]) << x << "," << y;
+        EXPECT_EQ(0, r[3]) << "padding of row " << y;
+    }
+}
+
+} // namespace
