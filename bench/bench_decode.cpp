@@ -3,7 +3,9 @@
 // and against FreeImage's bare decode to show what the image layer adds
 // (one row-reversing copy into a new block, timed on its own as
 // BM_RowReverseCopyNew; BM_RowReverseCopy is the same copy into memory
-// already touched).
+// already touched).  Small PNG and JPEG files are decoded straight into the
+// image's rows by libpng and libjpeg; BM_LibpngDecodePng is libpng alone
+// into memory already touched, what bounds the PNG decode.
 #include "ratio_main.h"
 
 #include <qx/envo.h>
@@ -11,6 +13,7 @@
 #include <qx/porta.h>
 
 #include <FreeImage.h>
+#include <png.h>
 
 #ifdef QX_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -115,6 +118,48 @@ void BM_QxDecodeJpegAccurate(benchmark::State &s) { qxDecode(s, jpegRgb(), FIF_J
 // Format detection from the bytes on top of the decode.
 void BM_QxDecodePngDetect(benchmark::State &s) { qxDecode(s, pngRgb(), -1, 0); }
 
+// libpng alone, blue first as the image stores it, into a buffer reused
+// from one decode to the next.
+struct PngBytes {
+    const uint8_t *data;
+    size_t size, pos;
+};
+
+void readPngBytes(png_structp png, png_bytep out, size_t count)
+{
+    auto *in = static_cast<PngBytes *>(png_get_io_ptr(png));
+    if (count > in->size - in->pos)
+        png_error(png, "read past the end");
+    std::memcpy(out, in->data + in->pos, count);
+    in->pos += count;
+}
+
+void BM_LibpngDecodePng(benchmark::State &state)
+{
+    const std::vector<uint8_t> &bytes = pngRgb();
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * 3 * kHeight);
+    for (auto _ : state) {
+        PngBytes in{bytes.data(), bytes.size(), 0};
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png))) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            state.SkipWithError("decode failed");
+            return;
+        }
+        png_set_read_fn(png, &in, readPngBytes);
+        png_read_info(png, info);
+        png_set_bgr(png);
+        png_read_update_info(png, info);
+        for (int y = 0; y < kHeight; ++y)
+            png_read_row(png, pixels.data() + static_cast<size_t>(y) * kWidth * 3, nullptr);
+        png_read_end(png, info);
+        png_destroy_read_struct(&png, &info, nullptr);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // The image layer's own work: the rows of a 4000 x 3000 RGB picture copied
 // in reverse order.
 void BM_RowReverseCopy(benchmark::State &state)
@@ -170,6 +215,7 @@ void BM_CvDecodeJpeg(benchmark::State &s) { cvDecode(s, jpegRgb(), cv::IMREAD_CO
 BENCHMARK(BM_QxDecodePng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QxDecodePngDetect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeImageDecodePng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibpngDecodePng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QxDecodePngGray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeImageDecodePngGray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QxDecodeJpeg)->Unit(benchmark::kMillisecond);
@@ -187,6 +233,8 @@ BENCHMARK(BM_CvDecodeJpeg)->Unit(benchmark::kMillisecond);
 static const qxbench::Pair kPairs[] = {
     {"BM_QxDecodePng", "BM_CvDecodePng"},
     {"BM_QxDecodePng", "BM_FreeImageDecodePng"},
+    {"BM_QxDecodePng", "BM_LibpngDecodePng"},
+    {"BM_LibpngDecodePng", "BM_CvDecodePng"},
     {"BM_QxDecodePngDetect", "BM_CvDecodePng"},
     {"BM_QxDecodePngGray", "BM_CvDecodePngGray"},
     {"BM_QxDecodePngGray", "BM_FreeImageDecodePngGray"},
