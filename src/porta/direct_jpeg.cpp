@@ -12,12 +12,17 @@
 // FreeImage parses (Exif or XMP, ICC profiles, IPTC), whose parsing can
 // itself end a load.
 //
-// Failures are FreeImage's: libjpeg's errors fail the load, and so does any
-// libjpeg warning (a cut file, which libjpeg ends with a made-up end marker;
-// corrupt data, which it patches over), as FreeImage reports those warnings.
+// Failures are FreeImage's, which reads libjpeg's messages as the load's
+// watch does (watch.cpp): libjpeg's errors fail the load, except an unknown
+// marker, which FreeImage reports and reads on past; the first warning is
+// reported (libjpeg's standard rule), and fails the load unless libjpeg
+// marks it "Warning:" (an unknown JFIF revision); and data that ends too
+// soon fails it, whatever was reported before (libjpeg then asks for more
+// bytes than there are, and makes up an end marker).
 #include "porta_internal.h"
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -29,19 +34,47 @@ namespace {
 struct JpegErrors {
     jpeg_error_mgr pub;
     jmp_buf back;
-    bool warned;
+    bool damaged;
+    boolean (*fill)(j_decompress_ptr); // the memory source's own
 };
 
-[[noreturn]] void onError(j_common_ptr cinfo)
+JpegErrors *errorsOf(j_common_ptr cinfo)
 {
-    longjmp(reinterpret_cast<JpegErrors *>(cinfo->err)->back, 1);
+    return reinterpret_cast<JpegErrors *>(cinfo->err);
 }
 
-// Trace messages are ignored, warnings noted; nothing is printed.
+bool reportsDamage(j_common_ptr cinfo)
+{
+    char text[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, text);
+    return qx::reportsDamage(text);
+}
+
+void onError(j_common_ptr cinfo)
+{
+    if (cinfo->err->msg_code == JERR_UNKNOWN_MARKER) {
+        errorsOf(cinfo)->damaged = true;
+        return; // skipped, as FreeImage does
+    }
+    longjmp(errorsOf(cinfo)->back, 1);
+}
+
+// Trace messages are ignored; nothing is printed.
 void onMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0)
-        reinterpret_cast<JpegErrors *>(cinfo->err)->warned = true;
+    if (level >= 0)
+        return;
+    if (cinfo->err->num_warnings == 0 && reportsDamage(cinfo))
+        errorsOf(cinfo)->damaged = true;
+    ++cinfo->err->num_warnings;
+}
+
+// The memory source asks for more only once the bytes are used up.
+boolean onDataEnd(j_decompress_ptr cinfo)
+{
+    JpegErrors *errors = errorsOf(reinterpret_cast<j_common_ptr>(cinfo));
+    errors->damaged = true;
+    return errors->fill(cinfo);
 }
 
 // Everything one decode keeps, in one place that survives libjpeg's longjmp.
@@ -113,6 +146,8 @@ Direct runJpeg(JpegJob *job, const uint8_t *data, int64_t count)
     if (setjmp(job->errors.back))
         return Direct::Failed;
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(count));
+    job->errors.fill = cinfo->src->fill_input_buffer;
+    cinfo->src->fill_input_buffer = onDataEnd;
     // Saved as FreeImage saves them, so a damaged marker reads the same.
     jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
     for (int m = 0; m < 16; ++m)
@@ -127,7 +162,7 @@ Direct runJpeg(JpegJob *job, const uint8_t *data, int64_t count)
                                 cinfo->output_height, channels * 8, &job->error);
     if (!job->image)
         return Direct::Failed;
-    if (job->errors.warned)
+    if (job->errors.damaged)
         return Direct::Failed; // the header was already damaged
     jpeg_start_decompress(cinfo);
     readRows(cinfo, job->image);
@@ -135,7 +170,7 @@ Direct runJpeg(JpegJob *job, const uint8_t *data, int64_t count)
     // Markers met after the frame header (between progressive scans).
     if (holdsParsedMetadata(*cinfo))
         return Direct::Declined;
-    return job->errors.warned ? Direct::Failed : Direct::Decoded;
+    return job->errors.damaged ? Direct::Failed : Direct::Decoded;
 }
 
 } // namespace

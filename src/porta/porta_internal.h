@@ -109,6 +109,10 @@ private:
 bool withinLoadLimits(int64_t width, int64_t height, int64_t bitsPerPixel) noexcept;
 bool bitmapWithinLoadLimits(FIBITMAP *bitmap) noexcept;
 int64_t typeBitsOf(FREE_IMAGE_TYPE type, int bpp) noexcept;
+// True when a decoder's message (FreeImage's, or a codec's it passes on)
+// says the data was damaged or cut short rather than noting something the
+// decoder could still use.
+bool reportsDamage(const char *message) noexcept;
 // Installed by codecs.cpp as FreeImage's message hook and libtiff's error
 // handler.
 void noteDecoderMessage(FREE_IMAGE_FORMAT format, const char *message);

@@ -168,15 +168,17 @@ int32_t DecodeWatch::verdict(bool decoded) const noexcept
 // "Warning:" (a colour model converted, extra channels ignored); every
 // other message, and the note that the image may be incomplete, says the
 // data was damaged or cut short.
+bool reportsDamage(const char *message) noexcept
+{
+    return !(message && std::strncmp(message, "Warning:", 8) == 0 &&
+             !std::strstr(message, "incomplete"));
+}
+
 void noteDecoderMessage(FREE_IMAGE_FORMAT, const char *message)
 {
     DecodeWatch *watch = activeWatch;
-    if (!watch)
-        return;
-    if (message && std::strncmp(message, "Warning:", 8) == 0 &&
-        !std::strstr(message, "incomplete"))
-        return;
-    watch->damaged = true;
+    if (watch && reportsDamage(message))
+        watch->damaged = true;
 }
 
 // libtiff's errors while a decode runs.  FreeImage asks libtiff about tags

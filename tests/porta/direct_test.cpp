@@ -213,7 +213,13 @@ bool compareOne(const std::string &what, const std::vector<uint8_t> &bytes, int3
     if (how == qx::Direct::Failed) {
         EXPECT_FALSE(direct.image);
         EXPECT_FALSE(ref.image) << "FreeImage decoded what the direct decode refused";
-        EXPECT_EQ(direct.error, ref.error);
+        // A progressive JPEG above the load limits is refused from its
+        // header, before libjpeg decodes its scans; FreeImage decodes them
+        // first and so reports damaged scans rather than the size.
+        if (!(direct.error == QX_ERR_BAD_SIZE && ref.error == QX_ERR_LOAD_FAILED &&
+              format == FIF_JPEG)) {
+            EXPECT_EQ(direct.error, ref.error);
+        }
         return true;
     }
     EXPECT_TRUE(direct.image);
@@ -382,6 +388,9 @@ TEST(DirectDecode, LoadLimitsHoldBeforeAllocating)
     const std::vector<uint8_t> pngRgb = writePng(png(40, 30, 8, PNG_COLOR_TYPE_RGB));
     const std::vector<uint8_t> pngGray = writePng(png(40, 30, 8, PNG_COLOR_TYPE_GRAY));
     const std::vector<uint8_t> jpg = writeJpeg(jpeg(40, 30, 3, 2, 2));
+    JpegSpec progressive = jpeg(40, 30, 3, 2, 2);
+    progressive.progressive = true;
+    const std::vector<uint8_t> jpgProgressive = writeJpeg(progressive);
     struct Limit {
         int64_t pixels, bytes;
         bool fits;
@@ -391,8 +400,8 @@ TEST(DirectDecode, LoadLimitsHoldBeforeAllocating)
     const Limit limits[] = {{1200, 3600, true}, {1199, 0, false}, {0, 3599, false}};
     for (const Limit &l : limits) {
         ASSERT_EQ(1, qxSetLoadLimits(l.pixels, l.bytes));
-        for (const auto *file : {&pngRgb, &jpg}) {
-            const int32_t format = file == &jpg ? FIF_JPEG : FIF_PNG;
+        for (const auto *file : {&pngRgb, &jpg, &jpgProgressive}) {
+            const int32_t format = file == &pngRgb ? FIF_PNG : FIF_JPEG;
             EXPECT_TRUE(compareOne("limits", *file, format, 0));
             QxImage *img =
                 qxLoadImageInMemory(file->data(), static_cast<int32_t>(file->size()), format, 0);
@@ -426,6 +435,47 @@ TEST(DirectDecode, TwoLevelGrayBecomesBinaryAndPaddingIsZero)
             EXPECT_EQ((samplePattern(x, y, 0, s.seed) / 7) % 2, r[x]) << x << "," << y;
         EXPECT_EQ(0, r[3]) << "padding of row " << y;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Random damage anywhere past the signature: whatever libpng and libjpeg
+// make of it, the direct decode must end as FreeImage's path ends.
+TEST(DirectDecode, RandomDamageEndsAsThroughFreeImage)
+{
+    PngSpec interlaced = png(21, 13, 8, PNG_COLOR_TYPE_RGB_ALPHA);
+    interlaced.interlaced = true;
+    PngSpec chunks = png(16, 12, 8, PNG_COLOR_TYPE_RGB);
+    chunks.gamma = 0.6;
+    chunks.text = true;
+    chunks.iccp = true;
+    chunks.trns = true;
+    JpegSpec progressive = jpeg(40, 24, 3, 2, 2);
+    progressive.progressive = true;
+    JpegSpec restarts = jpeg(40, 24, 1, 1, 1);
+    restarts.restartRows = 1;
+    const Sample files[] = {
+        {"png interlaced", writePng(interlaced), FIF_PNG, true},
+        {"png chunks", writePng(chunks), FIF_PNG, true},
+        {"jpeg progressive", writeJpeg(progressive), FIF_JPEG, true},
+        {"jpeg restarts", writeJpeg(restarts), FIF_JPEG, true},
+    };
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    for (const Sample &s : files)
+        for (int round = 0; round < 500; ++round) {
+            std::vector<uint8_t> bytes = s.bytes;
+            const int changes = 1 + static_cast<int>(next(3));
+            for (int i = 0; i < changes; ++i)
+                bytes[8 + next(static_cast<uint32_t>(bytes.size() - 8))] =
+                    static_cast<uint8_t>(next(256));
+            compareOne(s.name + " round " + std::to_string(round), bytes, s.format, 0);
+        }
 }
 
 } // namespace
