@@ -12,34 +12,7 @@
 
 #include <cstring>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace qx {
-
-namespace {
-
-// Asks the kernel for huge pages under a large new pixel block before the
-// decoder first writes it: the decode then takes a page fault every 2 MiB
-// rather than every 4 KiB.  Only a hint.
-void preferHugePages(QxImage *image) noexcept
-{
-#if defined(MADV_HUGEPAGE)
-    constexpr int64_t kLarge = int64_t{4} << 20;
-    if (image->size < kLarge)
-        return;
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<uintptr_t>(image->data.ptr);
-    const uintptr_t first = (begin + page - 1) / page * page;
-    const uintptr_t last = (begin + static_cast<uintptr_t>(image->size)) / page * page;
-    if (last > first)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)image;
-#endif
-}
-
-} // namespace
 
 QxImage *newDirectImage(int32_t type, int64_t width, int64_t height, int bitsPerPixel,
                         int32_t *error)
@@ -60,7 +33,6 @@ QxImage *newDirectImage(int32_t type, int64_t width, int64_t height, int bitsPer
         *error = QX_ERR_NO_MEMORY;
         return nullptr;
     }
-    preferHugePages(image);
     // The decoders write the pixels; the padding at the end of each row is
     // zero, as in FreeImage's bitmaps.
     const int64_t rowBytes = width * (bitsPerPixel / 8);

@@ -18,7 +18,10 @@
 // reported (libjpeg's standard rule), and fails the load unless libjpeg
 // marks it "Warning:" (an unknown JFIF revision); and data that ends too
 // soon fails it, whatever was reported before (libjpeg then asks for more
-// bytes than there are, and makes up an end marker).
+// bytes than there are, and makes up an end marker).  The load limits are
+// met from the header: a progressive file above them is refused before
+// libjpeg reads its scans into memory of its own, where FreeImage reads
+// them first (so it reports such a file as damaged when its scans are).
 #include "porta_internal.h"
 
 #include <jpeglib.h>
