@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 
 #if !defined(__SSE2__)
-#error "the row scan and the binarising copy use SSE2 (part of every x86-64)"
+#error "the run search and the binarising copy use SSE2 (part of every x86-64)"
 #endif
 
 namespace kernx {
@@ -24,42 +24,35 @@ namespace {
 constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 
-constexpr uint64_t kHighs = 0x8080808080808080ull;
-constexpr uint64_t kLows7 = 0x7f7f7f7f7f7f7f7full;
-
-// First position at or after x (below w) whose byte is not 0; w when none.
-// Reads whole 16-byte blocks; the buffer has slack behind its last row.
-inline int32_t nextSet(const uint8_t *row, int32_t x, int32_t w)
+// Bit i of the answer is set when p[i] is not 0 (i < 64).
+inline uint64_t setBits64(const uint8_t *p)
 {
     const __m128i zero = _mm_setzero_si128();
-    while (x < w) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
-        const unsigned clear = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-        if (clear != 0xFFFFu)
-            return std::min(w, x + __builtin_ctz(~clear));
-        x += 16;
-    }
-    return w;
+    auto clear16 = [&](int k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))));
+    };
+    return ~(clear16(0) | clear16(1) << 16 | clear16(2) << 32 | clear16(3) << 48);
 }
 
-// First position at or after x whose byte is 0.  The frame column behind
-// every row is 0, so the search always ends within the row.
-inline int32_t nextClear(const uint8_t *row, int32_t x)
+// Writes base + the position of every set bit of m, lowest first, and
+// answers the end of what it wrote.  Three bits go per round without a
+// branch each, so most blocks take no branch at all; the slot just past
+// the last position may be written with a value of no meaning.
+inline int32_t *bitPositions(int32_t *out, uint64_t m, int32_t base)
 {
-    const __m128i zero = _mm_setzero_si128();
-    for (;;) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
-        const unsigned clear = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-        if (clear != 0)
-            return x + __builtin_ctz(clear);
-        x += 16;
-    }
-}
-
-// Each byte of v that is not 0 becomes 1.
-inline uint64_t toOnes(uint64_t v)
-{
-    return ((((v & kLows7) + kLows7) | v) & kHighs) >> 7;
+    constexpr uint64_t kTop = 1ull << 63; // keeps ctz defined when m is 0
+    auto one = [&] {
+        *out = base + __builtin_ctzll(m | kTop);
+        out += m != 0;
+        m &= m - 1;
+    };
+    do {
+        one();
+        one();
+        one();
+    } while (m != 0);
+    return out;
 }
 
 } // namespace
@@ -81,80 +74,77 @@ bool decodeOptions(int32_t flag, int32_t mode, int32_t param, TraceOptions *out)
 }
 
 Tracer::Tracer(const QxImage *image, const TraceOptions &opt)
-    : image_(image), opt_(opt), w_(image->width), h_(image->height), stride_(image->width + 2)
+    : image_(image), opt_(opt), w_(image->width), h_(image->height)
 {
-    for (int d = 0; d < 16; ++d)
-        offset_[d] = kDx[d & 7] + kDy[d & 7] * stride_;
 }
 
-// Allocates the framed copy.  Its rows are binarised in bands just ahead of
-// the scan and of any walk that reaches further down (ensureRow), so the
-// rows a walk visits are still in cache when it gets there; only the
-// removal of frame objects needs every row first.
+// Sets up the pixels to read, the cleared marks and the run lists.  The
+// image's own rows are read unless frame objects must be removed first, or
+// its rows lie so far apart that marks indexed like them would waste more
+// memory than a copy.
 bool Tracer::prepare()
 {
-    const int64_t rows = static_cast<int64_t>(h_) + 2;
-    const int64_t bytes = rows * stride_ + 32; // slack for whole-block reads
-    cells_.reset(new (std::nothrow) uint8_t[bytes]);
-    if (!cells_)
+    const int64_t pitch = image_->pitch;
+    if (!opt_.frameObjects || pitch > 2 * static_cast<int64_t>(w_) + 64) {
+        if (!copyPixels())
+            return false;
+    } else {
+        pix_ = image_->data.ptr;
+        pitch_ = pitch;
+    }
+    for (int d = 0; d < 16; ++d)
+        offset_[d] = kDx[d & 7] + kDy[d & 7] * pitch_;
+    const int64_t markBytes = ((static_cast<int64_t>(h_) - 1) * pitch_ + w_) / 4 + 1;
+    if (!marks_.allocate(markBytes))
         return false;
-    uint8_t *c = cells_.get();
-    std::memset(c, 0, stride_);
-    std::memset(c + (rows - 1) * stride_, 0, stride_ + 32);
-    ready_ = 1;
+    std::memset(marks_.get(), 0, static_cast<size_t>(markBytes));
+    // Two changes for each of at most (w + 1) / 2 runs, and the slot
+    // bitPositions may write past them.
+    return runs_.allocate(static_cast<int64_t>(w_) + 2);
+}
+
+// A binarised copy (0 or 1) with a clear frame one pixel wide, so that
+// clearing frame objects needs no bounds tests; pix_ points at its pixel
+// (0, 0).
+bool Tracer::copyPixels()
+{
+    const int64_t stride = static_cast<int64_t>(w_) + 2;
+    const int64_t rows = static_cast<int64_t>(h_) + 2;
+    if (!copy_.allocate(rows * stride))
+        return false;
+    uint8_t *c = copy_.get();
+    std::memset(c, 0, static_cast<size_t>(stride));
+    std::memset(c + (rows - 1) * stride, 0, static_cast<size_t>(stride));
+    const __m128i one = _mm_set1_epi8(1);
+    for (int32_t y = 0; y < h_; ++y) {
+        const uint8_t *src = image_->data.ptr + static_cast<int64_t>(y) * image_->pitch;
+        uint8_t *dst = c + (y + 1) * stride;
+        dst[0] = 0;
+        int32_t x = 0;
+        for (; x + 16 <= w_; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 1 + x), _mm_min_epu8(v, one));
+        }
+        for (; x < w_; ++x)
+            dst[1 + x] = src[x] != 0;
+        dst[w_ + 1] = 0;
+    }
     if (!opt_.frameObjects) {
-        fillRows(rows);
         try {
-            clearFrameObjects();
+            clearFrameObjects(c, stride);
         } catch (const std::bad_alloc &) {
             return false;
         }
     }
+    pix_ = c + stride + 1;
+    pitch_ = stride;
     return true;
-}
-
-// Binarises the pixel rows behind cell rows ready_ .. to-1 (cell row r holds
-// pixel row r - 1; the last cell row is the clear frame).
-void Tracer::fillRows(int64_t to)
-{
-    const int64_t last = std::min<int64_t>(to, static_cast<int64_t>(h_) + 1);
-    for (int64_t r = ready_; r < last; ++r)
-        binariseRow(static_cast<int32_t>(r - 1));
-    ready_ = to;
-}
-
-void Tracer::growTo(int64_t row)
-{
-    fillRows(std::min<int64_t>(std::max(row + 1, ready_ + kBand), static_cast<int64_t>(h_) + 2));
-}
-
-void Tracer::binariseRow(int32_t y)
-{
-    const uint8_t *src = image_->data.ptr + static_cast<int64_t>(y) * image_->pitch;
-    uint8_t *dst = cells_.get() + (y + 1) * stride_;
-    dst[0] = 0;
-    int32_t x = 0;
-    const __m128i one = _mm_set1_epi8(1);
-    for (; x + 16 <= w_; x += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 1 + x), _mm_min_epu8(v, one));
-    }
-    for (; x + 8 <= w_; x += 8) {
-        uint64_t v;
-        std::memcpy(&v, src + x, 8);
-        v = toOnes(v);
-        std::memcpy(dst + 1 + x, &v, 8);
-    }
-    for (; x < w_; ++x)
-        dst[1 + x] = src[x] != 0;
-    dst[w_ + 1] = 0;
 }
 
 // Clears every object that touches the frame, with the tracing
 // connectivity: a scanline fill seeded from the set pixels of the frame.
-void Tracer::clearFrameObjects()
+void Tracer::clearFrameObjects(uint8_t *c, int64_t stride)
 {
-    uint8_t *c = cells_.get();
     const int32_t reach = opt_.eight ? 1 : 0;
     std::vector<int64_t> seeds;
     auto fillFrom = [&](int64_t at) {
@@ -172,7 +162,7 @@ void Tracer::clearFrameObjects()
             while (c[r + 1] != 0)
                 ++r;
             std::memset(c + l, 0, static_cast<size_t>(r - l + 1));
-            for (int64_t nb : {-stride_, stride_}) {
+            for (int64_t nb : {-stride, stride}) {
                 bool inRun = false;
                 for (int64_t p = l - reach + nb; p <= r + reach + nb; ++p) {
                     if (c[p] != 0 && !inRun)
@@ -183,45 +173,66 @@ void Tracer::clearFrameObjects()
         }
     };
     for (int32_t x = 1; x <= w_; ++x) {
-        fillFrom(stride_ + x);
-        fillFrom(h_ * stride_ + x);
+        fillFrom(stride + x);
+        fillFrom(h_ * stride + x);
     }
     for (int32_t y = 1; y <= h_; ++y) {
-        fillFrom(y * stride_ + 1);
-        fillFrom(y * stride_ + w_);
+        fillFrom(y * stride + 1);
+        fillFrom(y * stride + w_);
     }
+}
+
+// Lists where the pixels of row y change, from runs_[0]: run i starts at
+// runs_[2i] and ends just before runs_[2i + 1].  Answers the number of runs.
+int32_t Tracer::findRuns(int32_t y)
+{
+    const uint8_t *row = pix_ + y * pitch_;
+    int32_t *const first = runs_.get();
+    int32_t *out = first;
+    alignas(16) uint8_t tail[64];
+    uint64_t carry = 0; // 1 when the pixel before the block is set
+    // The blocks cover pixel w too (clear), so a run reaching the row's end
+    // is closed like any other.
+    for (int32_t x0 = 0; x0 <= w_; x0 += 64) {
+        uint64_t set;
+        if (w_ - x0 >= 64) {
+            set = setBits64(row + x0);
+        } else { // the last bytes of a row may be the last of the block
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, row + x0, static_cast<size_t>(w_ - x0));
+            set = setBits64(tail);
+        }
+        out = bitPositions(out, set ^ ((set << 1) | carry), x0);
+        carry = set >> 63;
+    }
+    return static_cast<int32_t>(out - first) / 2;
 }
 
 bool Tracer::run(ChainSink *sink)
 {
     if (!prepare())
         return false;
-    uint8_t *c = cells_.get();
     for (int32_t y = 0; y < h_; ++y) {
-        ensureRow(y + 2); // the row and the one below, for walks that start here
-        const int64_t base = (y + 1) * stride_ + 1; // cell of pixel (0, y)
-        const uint8_t *row = c + base;
-        int32_t x = 0;
-        for (;;) {
-            const int32_t s = nextSet(row, x, w_);
-            if (s >= w_)
-                break;
-            const int32_t e = nextClear(row, s + 1) - 1;
+        const int32_t runs = findRuns(y);
+        const int32_t *change = runs_.get();
+        const int64_t base = y * pitch_; // pixel (0, y)
+        for (int32_t i = 0; i < runs; ++i) {
+            const int32_t s = change[2 * i], e = change[2 * i + 1] - 1;
             // Run start: an outer border when untraced, else possibly the
             // start of a hole border when the run is one pixel long.
-            if (row[s] == 1) {
+            const int mark = markAt(base + s);
+            if (mark == 0) {
                 if (!startBorder(base + s, s, y, false, sink))
                     return false;
-            } else if (s == e && row[s] == 2) {
+            } else if (s == e && mark == 2) {
                 if (!startBorder(base + s, s, y, true, sink))
                     return false;
             }
-            // Run end (read again: the walk above may have marked it).
-            if (e > s && row[e] != 3) {
+            // Run end (read now: the walk above may have marked it).
+            if (e > s && markAt(base + e) != 3) {
                 if (!startBorder(base + e, e, y, true, sink))
                     return false;
             }
-            x = e + 2;
         }
     }
     return true;
@@ -251,20 +262,21 @@ bool Tracer::startBorder(int64_t at, int32_t x, int32_t y, bool hole, ChainSink 
 template <bool Eight, bool Crack> void Tracer::walk(int64_t start, int32_t x, int32_t y, int dir0)
 {
     constexpr int kStep = Eight ? 1 : 2;
-    uint8_t *c = cells_.get();
+    const uint8_t *const c = pix_;
+    uint8_t *const marks = marks_.get();
 
     // Look clockwise round the start pixel, from its clear neighbour, for
     // the border pixel the walk will come back from.
     int d1 = -1;
     for (int k = 1; k * kStep < 8; ++k) {
         int d = (dir0 - k * kStep) & 7;
-        if (c[start + offset_[d]] != 0) {
+        if (setAt(x + kDx[d], y + kDy[d])) {
             d1 = d;
             break;
         }
     }
     if (d1 < 0) { // a single pixel
-        c[start] = 3;
+        marks[start >> 2] |= static_cast<uint8_t>(3 << ((start & 3) * 2));
         if (record_ && opt_.singlePixels) {
             if (Crack)
                 emitCorners(&points_, x, y, 0, 8 + 0); // E, N, W, S edges
@@ -274,26 +286,30 @@ template <bool Eight, bool Crack> void Tracer::walk(int64_t start, int32_t x, in
         return;
     }
 
-    // The loop works on locals: every store into the cells could otherwise
+    // The loop works on locals: every store into the marks could otherwise
     // alias the tracer's fields and force them to be read again each step.
     int64_t off[16];
     std::memcpy(off, offset_, sizeof off);
     const bool record = record_;
     std::vector<__qx_point_> points = std::move(points_);
     const int64_t last = start + off[d1];
+    const uint32_t innerW = static_cast<uint32_t>(w_ - 2), innerH = static_cast<uint32_t>(h_ - 2);
     int64_t here = start;
     int back = d1; // direction from here to the pixel the walk came from
     for (;;) {
-        // Sweep counterclockwise from the pixel behind to the next set one.
+        // Sweep counterclockwise from the pixel behind to the next set one;
+        // away from the image's edges every neighbour can be read directly.
         int u = back + kStep;
-        while (c[here + off[u]] == 0)
-            u += kStep;
+        if (static_cast<uint32_t>(x - 1) < innerW && static_cast<uint32_t>(y - 1) < innerH) {
+            while (c[here + off[u]] == 0)
+                u += kStep;
+        } else {
+            while (!setAt(x + kDx[u & 7], y + kDy[u & 7]))
+                u += kStep;
+        }
         // Directions back+kStep .. u-kStep were clear; east among them
         // exactly when the sweep passed 8.
-        if (u > 8)
-            c[here] = 3;
-        else if (c[here] == 1)
-            c[here] = 2;
+        marks[here >> 2] |= static_cast<uint8_t>((u > 8 ? 3 : 2) << ((here & 3) * 2));
         if (record) {
             if (Crack)
                 emitCorners(&points, x, y, back + kStep, u);
@@ -307,7 +323,6 @@ template <bool Eight, bool Crack> void Tracer::walk(int64_t start, int32_t x, in
         here = next;
         x += kDx[d];
         y += kDy[d];
-        ensureRow(y + 2);
         back = (d + 4) & 7;
     }
     points_ = std::move(points);

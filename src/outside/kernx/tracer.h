@@ -2,10 +2,11 @@
 #ifndef QX_KERNX_TRACER_H
 #define QX_KERNX_TRACER_H
 
+#include "qx_pool.h"
+
 #include <qx/qxtypes.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace kernx {
@@ -35,17 +36,21 @@ protected:
     ~ChainSink() = default;
 };
 
-// Suzuki-Abe border following over a framed copy of a binary image.
+// Suzuki-Abe border following.
 //
-// The copy holds one byte per pixel with a clear frame one pixel wide all
-// round, so the walk never needs a bounds test.  Byte values:
-//   0 clear, 1 set and not on a traced border yet,
-//   2 on a traced border, 3 on a traced border whose right neighbour is a
-//   clear pixel examined by that walk (Suzuki and Abe's -NBD).
-// A set pixel with a clear left neighbour and value 1 starts an outer
-// border; a set pixel with a clear right neighbour and a value other than 3
-// starts a hole border.  Only the run ends of each row can do either, so the
-// scan jumps from run end to run end sixteen bytes at a time.
+// The pixels are read where they are (any byte but 0 is set), or from a
+// binarised copy when objects touching the frame must go first or the
+// rows are spread far apart.  What the walks learn is kept apart from the
+// pixels, two bits per pixel in the marks plane:
+//   0 not on a traced border yet, 2 on a traced border,
+//   3 on a traced border whose right neighbour is a clear pixel examined by
+//     that walk (Suzuki and Abe's -NBD).
+// A set pixel with a clear left neighbour and mark 0 starts an outer
+// border; a set pixel with a clear right neighbour and a mark other than 3
+// starts a hole border.  Only the run ends of each row can do either, so
+// each row is first turned into its runs, 64 pixels at a time.  Marks only
+// ever grow, and never change which pixels are set, so a row's runs stay
+// valid while its borders are walked.
 class Tracer {
 public:
     Tracer(const QxImage *image, const TraceOptions &opt);
@@ -56,17 +61,16 @@ public:
 
 private:
     bool prepare();
-    void fillRows(int64_t to);
-    void growTo(int64_t row);
-    void binariseRow(int32_t y);
-    // Makes cell row `row` (and those above it) ready to read.
-    void ensureRow(int64_t row)
-    {
-        if (row >= ready_)
-            growTo(row);
-    }
-    void clearFrameObjects();
+    bool copyPixels();
+    void clearFrameObjects(uint8_t *cells, int64_t stride);
+    int32_t findRuns(int32_t y);
     bool startBorder(int64_t at, int32_t x, int32_t y, bool hole, ChainSink *sink);
+    bool setAt(int32_t x, int32_t y) const
+    {
+        return static_cast<uint32_t>(x) < static_cast<uint32_t>(w_) &&
+               static_cast<uint32_t>(y) < static_cast<uint32_t>(h_) && pix_[y * pitch_ + x] != 0;
+    }
+    int markAt(int64_t at) const { return (marks_[at >> 2] >> ((at & 3) * 2)) & 3; }
     template <bool Eight, bool Crack> void walk(int64_t start, int32_t x, int32_t y, int dir0);
     static void emitCorners(std::vector<__qx_point_> *points, int32_t x, int32_t y, int from, int to);
     void finishChain();
@@ -74,10 +78,11 @@ private:
     const QxImage *image_;
     TraceOptions opt_;
     int32_t w_ = 0, h_ = 0;
-    int64_t stride_ = 0;
-    std::unique_ptr<uint8_t[]> cells_;
-    int64_t ready_ = 0; // cell rows below this one are not binarised yet
-    static constexpr int64_t kBand = 32;
+    const uint8_t *pix_ = nullptr; // pixel (x, y) at pix_[y * pitch_ + x]
+    int64_t pitch_ = 0;
+    qx::PoolArray<uint8_t> copy_;  // the binarised copy, when one is made
+    qx::PoolArray<uint8_t> marks_; // two bits per pixel, indexed like pix_
+    qx::PoolArray<int32_t> runs_;  // where one row's pixels change
     int64_t offset_[16] = {};
     bool record_ = true; // whether the border being walked is wanted
     std::vector<__qx_point_> points_;
