@@ -208,11 +208,27 @@ int32_t Tracer::findRuns(int32_t y)
     return static_cast<int32_t>(out - first) / 2;
 }
 
+void Tracer::prefetchRow(int32_t y) const
+{
+    const int64_t at = y * pitch_;
+    for (int64_t x = 0; x < w_; x += 64)
+        _mm_prefetch(reinterpret_cast<const char *>(pix_ + at + x), _MM_HINT_T0);
+    const uint8_t *marks = marks_.get() + (at >> 2);
+    for (int64_t x = 0; x < (w_ >> 2) + 1; x += 64)
+        _mm_prefetch(reinterpret_cast<const char *>(marks + x), _MM_HINT_T0);
+}
+
 bool Tracer::run(ChainSink *sink)
 {
     if (!prepare())
         return false;
+    // Walks run ahead of the scan, down into rows it has not read yet, in
+    // an order no hardware prefetcher follows; fetching the pixels and marks
+    // of a row some way below the scan keeps them waiting in cache.
+    const int32_t ahead = static_cast<int32_t>(std::clamp<int64_t>(kPrefetchBytes / pitch_, 4, 48));
     for (int32_t y = 0; y < h_; ++y) {
+        if (y + ahead < h_)
+            prefetchRow(y + ahead);
         const int32_t runs = findRuns(y);
         const int32_t *change = runs_.get();
         const int64_t base = y * pitch_; // pixel (0, y)
@@ -240,7 +256,7 @@ bool Tracer::run(ChainSink *sink)
 
 bool Tracer::startBorder(int64_t at, int32_t x, int32_t y, bool hole, ChainSink *sink)
 {
-    points_.clear();
+    count_ = 0;
     record_ = opt_.allBorders || !hole;
     const int dir0 = hole ? 0 : 4; // the clear neighbour that starts the border
     try {
@@ -251,12 +267,21 @@ bool Tracer::startBorder(int64_t at, int32_t x, int32_t y, bool hole, ChainSink 
     } catch (const std::bad_alloc &) {
         return false;
     }
-    if (!record_ || points_.empty())
+    if (!record_ || count_ == 0)
         return true;
-    if (points_.size() > static_cast<size_t>(INT32_MAX)) // a count must fit its field
+    if (count_ > INT32_MAX) // a count must fit its field
         return false;
     finishChain();
-    return sink->chain(points_.data(), static_cast<int32_t>(points_.size()), hole);
+    return sink->chain(points_.data(), static_cast<int32_t>(count_), hole);
+}
+
+// Makes room for at least four more points behind the first n (a step
+// writes up to four); answers where the points now live.
+__qx_point_ *Tracer::roomFor(size_t n)
+{
+    if (n + 4 > points_.size())
+        points_.resize(std::max<size_t>(256, 2 * points_.size()));
+    return points_.data();
 }
 
 template <bool Eight, bool Crack> void Tracer::walk(int64_t start, int32_t x, int32_t y, int dir0)
@@ -278,20 +303,25 @@ template <bool Eight, bool Crack> void Tracer::walk(int64_t start, int32_t x, in
     if (d1 < 0) { // a single pixel
         marks[start >> 2] |= static_cast<uint8_t>(3 << ((start & 3) * 2));
         if (record_ && opt_.singlePixels) {
-            if (Crack)
-                emitCorners(&points_, x, y, 0, 8 + 0); // E, N, W, S edges
-            else
-                points_.push_back({x, y});
+            __qx_point_ *pts = roomFor(0);
+            if (Crack) {
+                count_ = static_cast<size_t>(emitCorners(pts, x, y, 0, 8 + 0) - pts); // E, N, W, S edges
+            } else {
+                pts[0] = {x, y};
+                count_ = 1;
+            }
         }
         return;
     }
 
-    // The loop works on locals: every store into the marks could otherwise
-    // alias the tracer's fields and force them to be read again each step.
+    // The loop works on locals: every store into the marks or the points
+    // could otherwise alias the tracer's fields and force them to be read
+    // again each step.
     int64_t off[16];
     std::memcpy(off, offset_, sizeof off);
     const bool record = record_;
-    std::vector<__qx_point_> points = std::move(points_);
+    __qx_point_ *pts = points_.data();
+    size_t n = 0, room = record ? points_.size() : 0;
     const int64_t last = start + off[d1];
     const uint32_t innerW = static_cast<uint32_t>(w_ - 2), innerH = static_cast<uint32_t>(h_ - 2);
     int64_t here = start;
@@ -311,10 +341,14 @@ template <bool Eight, bool Crack> void Tracer::walk(int64_t start, int32_t x, in
         // exactly when the sweep passed 8.
         marks[here >> 2] |= static_cast<uint8_t>((u > 8 ? 3 : 2) << ((here & 3) * 2));
         if (record) {
+            if (n + 4 > room) {
+                pts = roomFor(n);
+                room = points_.size();
+            }
             if (Crack)
-                emitCorners(&points, x, y, back + kStep, u);
+                n = static_cast<size_t>(emitCorners(pts + n, x, y, back + kStep, u) - pts);
             else
-                points.push_back({x, y});
+                pts[n++] = {x, y};
         }
         const int d = u & 7;
         const int64_t next = here + off[d];
@@ -325,38 +359,38 @@ template <bool Eight, bool Crack> void Tracer::walk(int64_t start, int32_t x, in
         y += kDy[d];
         back = (d + 4) & 7;
     }
-    points_ = std::move(points);
+    count_ = n;
 }
 
-// The pixel edges towards the clear directions from..to-1 (counterclockwise,
-// only the even ones are edges), each written as its first corner when the
-// pixel is walked round counterclockwise.
-void Tracer::emitCorners(std::vector<__qx_point_> *points, int32_t x, int32_t y, int from,
-                         int to)
+// Writes the pixel edges towards the clear directions from..to-1
+// (counterclockwise, only the even ones are edges), each as its first
+// corner when the pixel is walked round counterclockwise; answers the end.
+__qx_point_ *Tracer::emitCorners(__qx_point_ *out, int32_t x, int32_t y, int from, int to)
 {
     for (int d = (from + 1) & ~1; d < to; d += 2) {
         switch (d & 7) {
         case 0:
-            points->push_back({x + 1, y + 1});
+            *out++ = {x + 1, y + 1};
             break;
         case 2:
-            points->push_back({x + 1, y});
+            *out++ = {x + 1, y};
             break;
         case 4:
-            points->push_back({x, y});
+            *out++ = {x, y};
             break;
         default:
-            points->push_back({x, y + 1});
+            *out++ = {x, y + 1};
             break;
         }
     }
+    return out;
 }
 
 // Compression and orientation, applied to the finished chain in place.
 void Tracer::finishChain()
 {
-    std::vector<__qx_point_> &p = points_;
-    const size_t n = p.size();
+    __qx_point_ *p = points_.data();
+    const size_t n = count_;
     if (opt_.compress && !opt_.crack && n > 2) {
         // Keep the first point and every point where the step changes.
         size_t out = 1;
@@ -366,10 +400,10 @@ void Tracer::finishChain()
             if (turn)
                 p[out++] = b;
         }
-        p.resize(out);
+        count_ = out;
     }
-    if (!opt_.counterclockwise && p.size() > 2)
-        std::reverse(p.begin() + 1, p.end());
+    if (!opt_.counterclockwise && count_ > 2)
+        std::reverse(p + 1, p + count_);
 }
 
 } // namespace kernx

@@ -64,6 +64,8 @@ private:
     bool copyPixels();
     void clearFrameObjects(uint8_t *cells, int64_t stride);
     int32_t findRuns(int32_t y);
+    void prefetchRow(int32_t y) const;
+    static constexpr int64_t kPrefetchBytes = 192 * 1024; // rows fetched ahead, at most 48
     bool startBorder(int64_t at, int32_t x, int32_t y, bool hole, ChainSink *sink);
     bool setAt(int32_t x, int32_t y) const
     {
@@ -72,7 +74,8 @@ private:
     }
     int markAt(int64_t at) const { return (marks_[at >> 2] >> ((at & 3) * 2)) & 3; }
     template <bool Eight, bool Crack> void walk(int64_t start, int32_t x, int32_t y, int dir0);
-    static void emitCorners(std::vector<__qx_point_> *points, int32_t x, int32_t y, int from, int to);
+    __qx_point_ *roomFor(size_t n);
+    static __qx_point_ *emitCorners(__qx_point_ *out, int32_t x, int32_t y, int from, int to);
     void finishChain();
 
     const QxImage *image_;
@@ -85,7 +88,8 @@ private:
     qx::PoolArray<int32_t> runs_;  // where one row's pixels change
     int64_t offset_[16] = {};
     bool record_ = true; // whether the border being walked is wanted
-    std::vector<__qx_point_> points_;
+    std::vector<__qx_point_> points_; // the chain being walked: its first count_
+    size_t count_ = 0;
 };
 
 } // namespace kernx
