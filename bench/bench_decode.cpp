@@ -1,11 +1,12 @@
 // bench_decode - decoding a 4000 x 3000 PNG and JPEG from memory into an
-// image: qxLoadImageInMemory against OpenCV's imdecode (single-threaded),
-// and against FreeImage's bare decode to show what the image layer adds
-// (one row-reversing copy into a new block, timed on its own as
-// BM_RowReverseCopyNew; BM_RowReverseCopy is the same copy into memory
-// already touched).  Small PNG and JPEG files are decoded straight into the
-// image's rows by libpng and libjpeg; BM_LibpngDecodePng is libpng alone
-// into memory already touched, what bounds the PNG decode.
+// image: qxLoadImageInMemory against OpenCV's imdecode (single-threaded).
+// Both files are decoded by libpng and libjpeg straight into the image's
+// rows.  Beside them: FreeImage's bare decode into its own bottom-up bitmap
+// (the path other files take, which then copies the rows into the image:
+// BM_RowReverseCopyNew times that copy into a new block, BM_RowReverseCopy
+// into memory already touched), and libpng alone into memory already
+// touched (BM_LibpngDecodePng), the codec's own time that bounds the PNG
+// decode.
 #include "ratio_main.h"
 
 #include <qx/envo.h>
@@ -160,8 +161,8 @@ void BM_LibpngDecodePng(benchmark::State &state)
     }
 }
 
-// The image layer's own work: the rows of a 4000 x 3000 RGB picture copied
-// in reverse order.
+// The image layer's copy of a FreeImage bitmap: the rows of a 4000 x 3000
+// RGB picture copied in reverse order.
 void BM_RowReverseCopy(benchmark::State &state)
 {
     const size_t pitch = kWidth * 3;
