@@ -149,6 +149,8 @@ struct Source {
 private:
     Bitmap load(int32_t format, int32_t flags, DecodeWatch &watch);
     bool ranShort(int32_t format) const noexcept;
+    int64_t dataSize();
+    bool targaIdCut();
 };
 
 // ---- direct decodes (direct.cpp, direct_png.cpp, direct_jpeg.cpp) -------------

@@ -198,8 +198,39 @@ Bitmap Source::load(int32_t format, int32_t flags, DecodeWatch &watch)
     return bitmap;
 }
 
+// The size of the data; -1 when a file cannot tell.
+int64_t Source::dataSize()
+{
+    if (!file)
+        return size;
+    long at = std::ftell(file);
+    if (at < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    long end = std::ftell(file);
+    std::fseek(file, at, SEEK_SET);
+    return end;
+}
+
+// A TARGA file's image ID (up to 255 bytes after the 18-byte header) that
+// runs past the end of the data: FreeImage's run-length reader, told to
+// store the picture right to left, then flips a bitmap it has not made
+// and crashes.  The file is cut short whatever its other fields say.
+bool Source::targaIdCut()
+{
+    uint8_t idLength = 0;
+    rewind();
+    bool read = readProc(&idLength, 1, 1, this) == 1;
+    rewind();
+    int64_t total = dataSize();
+    return !read || (total >= 0 && 18 + int64_t{idLength} > total);
+}
+
 Bitmap Source::decode(int32_t format, int32_t flags, int32_t *error)
 {
+    if (format == FIF_TARGA && targaIdCut()) {
+        *error = QX_ERR_LOAD_FAILED;
+        return Bitmap();
+    }
     // The header alone first, where the decoder can read it so: an image
     // above the load limits is refused before any pixel exists.  Other
     // decoders meet the same limits at the allocation gate.  A header that

@@ -133,6 +133,13 @@ inline std::vector<File> files()
                    Bytes().u8(0).u8(0).u8(2).zeros(5).le16(0).le16(0).le16(55512).le16(2976)
                        .u8(32).u8(8).zeros(7).done(),
                    QX_ERR_BAD_SIZE, true});
+    // TARGA of 18 bytes: run-length 32-bit 82 x 42, stored right to left,
+    // whose 71-byte image ID runs past the end (FreeImage's reader crashed
+    // on it; found by the fuzzer).
+    out.push_back({"tga_id_past_end", "tga", 17,
+                   Bytes().u8(0x47).u8(0).u8(10).zeros(5).le16(0).le16(0).le16(82).le16(42)
+                       .u8(32).u8(0x10).done(),
+                   QX_ERR_LOAD_FAILED, false});
     // BMP: an 8-bit picture of 100000 x 100000 (10^10 pixels) with a gray
     // palette and no pixels.
     {
