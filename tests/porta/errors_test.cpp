@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -338,10 +340,12 @@ TEST(HostileInput, TruncatedAndCorruptedFiles)
 // from memory and from a file, and as a page.
 TEST(HostileInput, DecoderThatReadsPastTheEndIsStopped)
 {
-    std::vector<uint8_t> pict(110, 0x48);
     const uint8_t tail[] = {0x35, 0x35, 0x0a, 0x00, 0x00, 0x02, 0x00, 0x00, 0xff, 0x00, 0x00,
                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff};
-    pict.insert(pict.end(), tail, tail + sizeof tail);
+    // 110 bytes of 'H', then the tail (written in place: GCC 12 misreads an
+    // insert at the end of the vector as a read past its bounds).
+    std::vector<uint8_t> pict(110 + sizeof tail, 0x48);
+    std::copy(std::begin(tail), std::end(tail), pict.begin() + 110);
     ASSERT_EQ(pict.size(), 132u);
     const int32_t n = static_cast<int32_t>(pict.size());
     EXPECT_EQ(qxLoadImageInMemory(pict.data(), n, FIF_PICT, 0), nullptr);
