@@ -1,12 +1,38 @@
-// Runs the chain tracer into a fresh sequence and copies the chains out.
+// Runs the chain tracer into a fresh sequence and copies the chains out;
+// smooths noise into blob scenes for the tracer tests.
 #ifndef QX_TEST_TRACE_HELPERS_H
 #define QX_TEST_TRACE_HELPERS_H
 
 #include <qx/colx.h>
 #include <qx/kernx.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+// Rounds of majority voting over a w x h plane of noise (a pixel stays set
+// when at least 5 pixels of its 3 x 3 neighbourhood are): what is left are
+// objects with holes, islands, thin necks and diagonal touches.  A pixel
+// set by a round takes the value value(x, y).
+template <typename Value>
+std::vector<uint8_t> smoothMajority(std::vector<uint8_t> a, int w, int h, int rounds, Value value)
+{
+    std::vector<uint8_t> b(a.size());
+    for (int r = 0; r < rounds; ++r) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int xx = x + dx, yy = y + dy;
+                        n += xx >= 0 && yy >= 0 && xx < w && yy < h && a[yy * w + xx] != 0;
+                    }
+                b[y * w + x] = n >= 5 ? value(x, y) : 0;
+            }
+        a.swap(b);
+    }
+    return a;
+}
 
 struct Chain {
     std::vector<__qx_point_> pts;

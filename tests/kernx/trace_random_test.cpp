@@ -9,31 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 namespace {
 
-// Random blobs: noise smoothed by a few rounds of majority voting, which
-// leaves objects with holes, islands, thin necks and diagonal touches.
+// Random blobs: noise smoothed by a few rounds of majority voting.
 BinImage randomBlobs(int w, int h, double density, int rounds, uint32_t seed)
 {
     std::mt19937 rng(seed);
     std::bernoulli_distribution on(density);
-    std::vector<uint8_t> a(static_cast<size_t>(w) * h), b(a.size());
+    std::vector<uint8_t> a(static_cast<size_t>(w) * h);
     for (auto &v : a)
         v = on(rng);
-    for (int r = 0; r < rounds; ++r) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                int n = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        int xx = x + dx, yy = y + dy;
-                        n += xx >= 0 && yy >= 0 && xx < w && yy < h && a[yy * w + xx];
-                    }
-                b[y * w + x] = n >= 5;
-            }
-        a.swap(b);
-    }
+    a = smoothMajority(std::move(a), w, h, rounds, [](int, int) { return uint8_t{1}; });
     BinImage img = blankImage(QIT_BIN, w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

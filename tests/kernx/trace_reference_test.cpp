@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -150,23 +151,11 @@ private:
 std::vector<uint8_t> blobs(int w, int h, int percent, int rounds, uint32_t seed)
 {
     std::mt19937 rng(seed);
-    std::vector<uint8_t> a(static_cast<size_t>(w) * h), b(a.size());
+    std::vector<uint8_t> a(static_cast<size_t>(w) * h);
     for (auto &v : a)
         v = static_cast<int>(rng() % 100) < percent ? static_cast<uint8_t>(1 + rng() % 255) : 0;
-    for (int r = 0; r < rounds; ++r) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                int n = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int xx = x + dx, yy = y + dy;
-                        n += xx >= 0 && yy >= 0 && xx < w && yy < h && a[yy * w + xx] != 0;
-                    }
-                b[y * w + x] = n >= 5 ? static_cast<uint8_t>(1 + (x * 7 + y) % 200) : 0;
-            }
-        a.swap(b);
-    }
-    return a;
+    return smoothMajority(std::move(a), w, h, rounds,
+                          [](int x, int y) { return static_cast<uint8_t>(1 + (x * 7 + y) % 200); });
 }
 
 // A binary image record over caller rows `pitch` bytes apart; the block
