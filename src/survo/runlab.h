@@ -18,17 +18,11 @@
 
 #include <qx/pixo.h>
 
+#include "qx_bits.h"
 #include "qx_pool.h"
 #include "qx_rows.h"
 
 #include <cstdint>
-#include <cstring>
-
-#include <emmintrin.h>
-
-#if !defined(__SSE2__)
-#error "the run scan uses SSE2 (part of every x86-64)"
-#endif
 
 namespace qx::runlab {
 
@@ -75,23 +69,6 @@ private:
 };
 
 namespace detail {
-
-// Bit i set where p[i] is not 0, for the 64 bytes at p.  Bytes above 1 are
-// or-ed into odd (as value - 1, saturated), so one test per row finds them.
-inline uint64_t setBits64(const uint8_t *p, __m128i *odd) noexcept
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i one = _mm_set1_epi8(1);
-    uint64_t clear = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-        clear |=
-            static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))))
-            << (16 * k);
-        *odd = _mm_or_si128(*odd, _mm_subs_epu8(v, one));
-    }
-    return ~clear;
-}
 
 // Root of a provisional label, halving the path on the way.  Every label's
 // parent is itself or a smaller label.
@@ -146,16 +123,13 @@ inline bool RunLabelling::scanRow(const uint8_t *row, int32_t width, bool *zeroO
     };
     const int32_t whole = width & ~63;
     for (int32_t x = 0; x < whole; x += 64) {
-        const uint64_t bits = detail::setBits64(row + x, &odd);
+        const uint64_t bits = setBits64(row + x, &odd);
         // Background, or the inside of a run, has no edges.
         if (bits != (carry ? ~uint64_t{0} : 0))
             emit(x, bits);
     }
-    if (whole < width) {
-        alignas(16) uint8_t tail[64] = {};
-        std::memcpy(tail, row + whole, static_cast<size_t>(width - whole));
-        emit(whole, detail::setBits64(tail, &odd));
-    }
+    if (whole < width)
+        emit(whole, setBitsTail(row + whole, width - whole, &odd));
     if (carry)
         runs_.pushUnchecked(Run{start, width, 0});
     const __m128i none = _mm_cmpeq_epi8(odd, _mm_setzero_si128());

@@ -6,6 +6,8 @@
 // sweep that goes once round from any direction needs no wrap-around.
 #include "tracer.h"
 
+#include "qx_bits.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -23,17 +25,6 @@ namespace {
 
 constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
-
-// Bit i of the answer is set when p[i] is not 0 (i < 64).
-inline uint64_t setBits64(const uint8_t *p)
-{
-    const __m128i zero = _mm_setzero_si128();
-    auto clear16 = [&](int k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-        return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))));
-    };
-    return ~(clear16(0) | clear16(1) << 16 | clear16(2) << 32 | clear16(3) << 48);
-}
 
 // Writes base + the position of every set bit of m, lowest first, and
 // answers the end of what it wrote.  Three bits go per round without a
@@ -189,19 +180,13 @@ int32_t Tracer::findRuns(int32_t y)
     const uint8_t *row = pix_ + y * pitch_;
     int32_t *const first = runs_.get();
     int32_t *out = first;
-    alignas(16) uint8_t tail[64];
     uint64_t carry = 0; // 1 when the pixel before the block is set
     // The blocks cover pixel w too (clear), so a run reaching the row's end
     // is closed like any other.
     for (int32_t x0 = 0; x0 <= w_; x0 += 64) {
-        uint64_t set;
-        if (w_ - x0 >= 64) {
-            set = setBits64(row + x0);
-        } else { // the last bytes of a row may be the last of the block
-            std::memset(tail, 0, sizeof tail);
-            std::memcpy(tail, row + x0, static_cast<size_t>(w_ - x0));
-            set = setBits64(tail);
-        }
+        // The last bytes of a row may be the last of the block.
+        const uint64_t set =
+            w_ - x0 >= 64 ? qx::setBits64(row + x0) : qx::setBitsTail(row + x0, w_ - x0);
         out = bitPositions(out, set ^ ((set << 1) | carry), x0);
         carry = set >> 63;
     }
