@@ -18,12 +18,7 @@ namespace {
 
 constexpr int kWidth = qxbench::kSceneWidth;
 constexpr int kHeight = qxbench::kSceneHeight;
-
-const QxImage *scene()
-{
-    static QxImage *img = qxbench::makeBlobScene();
-    return img;
-}
+using qxbench::scene;
 
 void BM_LabelMatrixFill(benchmark::State &state)
 {

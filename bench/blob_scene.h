@@ -57,6 +57,13 @@ inline QxImage *makeBlobScene()
     return img;
 }
 
+// The scene made once per program and kept for every benchmark of it.
+inline const QxImage *scene()
+{
+    static QxImage *img = makeBlobScene();
+    return img;
+}
+
 } // namespace qxbench
 
 #endif
