@@ -30,7 +30,7 @@ bool build(QxCut *c)
 QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 {
     const Rec *r = trax::as<Rec>(c);
-    int32_t radius = trax::toInt(r->radius);
+    int32_t radius = qx::truncI(r->radius);
     __qx_point_ m;
     float start, end;
     trax::alignArc(c, r->cx, r->cy, radius, r->startAngle, r->endAngle, &m, &start, &end);

@@ -28,7 +28,7 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 {
     const Rec *r = trax::as<Rec>(c);
     __qx_point_ m = trax::alignCentre(c, r->cx, r->cy);
-    return qxgDrawCircle(ctx, m.x, m.y, trax::toInt(r->radius), 0, h);
+    return qxgDrawCircle(ctx, m.x, m.y, qx::truncI(r->radius), 0, h);
 }
 
 } // namespace

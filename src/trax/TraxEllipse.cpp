@@ -32,7 +32,7 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 {
     const Rec *r = trax::as<Rec>(c);
     __qx_point_ m = trax::alignCentre(c, r->cx, r->cy);
-    return qxgDrawEllipse(ctx, m.x, m.y, trax::toInt(r->rx), trax::toInt(r->ry),
+    return qxgDrawEllipse(ctx, m.x, m.y, qx::truncI(r->rx), qx::truncI(r->ry),
                           static_cast<float>(r->angle), 0, h);
 }
 

@@ -10,17 +10,6 @@
 
 namespace trax {
 
-int32_t toInt(double v) noexcept
-{
-    if (!(v == v))
-        return 0;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    return static_cast<int32_t>(v);
-}
-
 void alignPoints(const QxCut *cut, __qx_point_f_ *pts, int32_t count) noexcept
 {
     const int32_t bits = cut->alignType;
@@ -46,12 +35,12 @@ __qx_point_ alignCentre(const QxCut *cut, double x, double y) noexcept
         p.y += cut->alignOffset.y;
     if (cut->alignType & QCT_ALIGN_ROTATE)
         p = qxRotateLineE2(cut->alignCenter, p, cut->alignAngle);
-    return {toInt(p.x + 0.5), toInt(p.y + 0.5)};
+    return {qx::truncI(p.x + 0.5), qx::truncI(p.y + 0.5)};
 }
 
 __qx_point_ truncPoint(__qx_point_f_ p) noexcept
 {
-    return {toInt(p.x), toInt(p.y)};
+    return {qx::truncI(p.x), qx::truncI(p.y)};
 }
 
 void alignArc(const QxCut *cut, double cx, double cy, int32_t radius, double start, double end,

@@ -125,7 +125,7 @@ template <typename R> double ringGap(const R *r)
 template <typename R> int32_t drawnRingRadius(const R *r, int32_t j)
 {
     const int32_t steps = r->segmentCount > 2 ? r->segmentCount - 1 : 1;
-    return toInt(r->innerRadius + j * (r->outerRadius - r->innerRadius) / steps);
+    return qx::truncI(r->innerRadius + j * (r->outerRadius - r->innerRadius) / steps);
 }
 
 } // namespace trax

@@ -2,8 +2,10 @@
 // one pass over the map, with the bilinear or the nearest sampler, moved by
 // the alignment (qctShot) or filtered by a mask (qctShotE1, qctShotE2).
 #include "trax_internal.h"
+#include "qx_image.h"
 #include "qx_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,9 +21,10 @@ struct Plane {
     double yLimit = 0;
 };
 
+// Bytes per pixel; 1 for any type that is not an ordinary image.
 int32_t channelsOf(const QxImage *img)
 {
-    return img->imageType == QIT_RGB ? 3 : img->imageType == QIT_RGBA ? 4 : 1;
+    return std::max(1, qx::ordinaryPixelBytes(img->imageType));
 }
 
 Plane planeOf(const QxImage *img, int32_t n)

@@ -87,9 +87,6 @@ void turnAbout(double &x, double &y, double cx, double cy, double angleRad) noex
 
 // ---- outlines -----------------------------------------------------------------
 
-// Truncation toward zero into 32 bits, saturating; NaN gives 0.
-int32_t toInt(double v) noexcept;
-
 // Float points moved by the cut's enabled offsets and turned by its enabled
 // rotation, as the outline of every shape is.
 void alignPoints(const QxCut *cut, __qx_point_f_ *pts, int32_t count) noexcept;
