@@ -48,11 +48,17 @@ std::vector<Plane> reduce(const QxImage *img, int32_t nc, int32_t bpp, int64_t s
     for (int64_t by = 0; by < hs; ++by) {
         std::fill(sums.begin(), sums.end(), 0.0);
         const int64_t y1 = std::min<int64_t>(img->height, (by + 1) * s);
+        // Block by block along the row, so no pixel pays a division; each
+        // block's sums still take its pixels in column order.
         for (int64_t y = by * s; y < y1; ++y) {
             const uint8_t *p = qx::rowAt(img, y);
-            for (int64_t x = 0; x < img->width; ++x, p += bpp)
-                for (int32_t c = 0; c < nc; ++c)
-                    sums[static_cast<size_t>((x / s) * nc + c)] += p[c];
+            for (int64_t bx = 0; bx < ws; ++bx) {
+                const int64_t x1 = std::min<int64_t>(img->width, (bx + 1) * s);
+                double *acc = &sums[static_cast<size_t>(bx * nc)];
+                for (int64_t x = bx * s; x < x1; ++x, p += bpp)
+                    for (int32_t c = 0; c < nc; ++c)
+                        acc[c] += p[c];
+            }
         }
         for (int64_t bx = 0; bx < ws; ++bx) {
             const int64_t count = (std::min<int64_t>(img->width, (bx + 1) * s) - bx * s) * (y1 - by * s);
