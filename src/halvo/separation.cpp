@@ -47,7 +47,8 @@ QxImage *readyDest(QxImage *dest, int32_t newType, int32_t alsoType, int32_t wid
 
 using Pick = uint8_t Cmyk::*;
 
-QxImage *separate(const QxImage *image, QxImage *dest, Pick pick)
+// The ink is a template argument, so each separation computes only its own.
+template <Pick pick> QxImage *separate(const QxImage *image, QxImage *dest)
 {
     QX_PRECONDITION(image);
     if (!image || (image->imageType != QIT_RGB && image->imageType != QIT_RGBA) || dest == image)
@@ -78,22 +79,22 @@ extern "C" {
 
 QX_API QxImage *qxGetCyanChannel(const QxImage *image, QxImage *dest) noexcept
 {
-    return separate(image, dest, &Cmyk::c);
+    return separate<&Cmyk::c>(image, dest);
 }
 
 QX_API QxImage *qxGetMagentaChannel(const QxImage *image, QxImage *dest) noexcept
 {
-    return separate(image, dest, &Cmyk::m);
+    return separate<&Cmyk::m>(image, dest);
 }
 
 QX_API QxImage *qxGetYellowChannel(const QxImage *image, QxImage *dest) noexcept
 {
-    return separate(image, dest, &Cmyk::y);
+    return separate<&Cmyk::y>(image, dest);
 }
 
 QX_API QxImage *qxGetBlackChannel(const QxImage *image, QxImage *dest) noexcept
 {
-    return separate(image, dest, &Cmyk::k);
+    return separate<&Cmyk::k>(image, dest);
 }
 
 // Every separation advances by its own pitch, so separations of one size
