@@ -1,7 +1,7 @@
 // cluster.cpp - cluster blobs: blobs that keep their pixels as a list of
 // points, made from the whole foreground or one per component.
 #include "blob_internal.h"
-#include "survo/seglab.h"
+#include "qx_seglab.h"
 
 using namespace qx::blob;
 using namespace qx::seglab;

@@ -1,8 +1,8 @@
 // raw.cpp - raw blobs: the whole foreground as one blob, one blob per
 // labelled component, and the E1 form that keeps the record holders.
 #include "blob_internal.h"
-#include "survo/runlab.h"
-#include "survo/seglab.h"
+#include "qx_runlab.h"
+#include "qx_seglab.h"
 
 #include <cstring>
 

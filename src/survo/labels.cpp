@@ -3,7 +3,7 @@
 //
 //   qxConvertBinToLabel     two raster passes with label merging
 //   qxConvertBinToLabelE2   the labelling pass into a label matrix: by runs
-//                           (runlab.h) for images of 0 and 1, else seglab.h
+//                           (qx_runlab.h) for images of 0 and 1, else qx_seglab.h
 //   qxConvertBinToLabelE1   the labelling pass into a list of components
 //   qxConvertBinToLabelE3   kept in the interface, not implemented
 //   qxDestroyLabelList, qxPickLabels
@@ -16,8 +16,8 @@
 #include <qx/survo.h>
 
 #include "qx_guard.h"
-#include "runlab.h"
-#include "seglab.h"
+#include "qx_runlab.h"
+#include "qx_seglab.h"
 #include "stats_internal.h"
 
 #include <algorithm>
@@ -66,7 +66,7 @@ inline int32_t *labelRow(QxMatrix *m, int64_t y) noexcept
 
 // ---- flood fill ---------------------------------------------------------
 //
-// Both fills are the shared labelling pass (seglab.h): every non-zero pixel
+// Both fills are the shared labelling pass (qx_seglab.h): every non-zero pixel
 // not yet taken seeds a component in raster order, and the components are
 // numbered 1, 2, ... in that order.
 

@@ -1,9 +1,9 @@
-// runlab.h - labelling by runs: the set pixels of each row are taken as runs
+// qx_runlab.h - labelling by runs: the set pixels of each row are taken as runs
 // (maximal stretches of non-zero bytes), each run is joined to the runs of
 // the row above that touch it, and the joined runs form the components.
 //
 // It serves images whose pixels are all 0 or 1.  On those it gives exactly
-// the components of the breadth-first fill in survo/seglab.h, in the same
+// the components of the breadth-first fill in qx_seglab.h, in the same
 // order: a component is numbered by its first pixel in raster order, which
 // is where the fill's raster scan would seed it.  Any other value seeds a
 // component of its own there without joining others, which runs cannot
@@ -11,10 +11,10 @@
 // are images with more runs than 32-bit labels can number).
 //
 // Cost: one pass over the pixels, 64 bytes at a time, plus work per run,
-// not per pixel; no work copy of the image.  All inline, like seglab.h:
+// not per pixel; no work copy of the image.  All inline, like qx_seglab.h:
 // survo's label matrices and blob's raw lists are built on it.
-#ifndef QX_SURVO_RUNLAB_H
-#define QX_SURVO_RUNLAB_H
+#ifndef QX_INTERNAL_RUNLAB_H
+#define QX_INTERNAL_RUNLAB_H
 
 #include <qx/pixo.h>
 
@@ -229,4 +229,4 @@ inline RunLabelling::Outcome RunLabelling::label(const QxImage *image, bool eigh
 
 } // namespace qx::runlab
 
-#endif // QX_SURVO_RUNLAB_H
+#endif // QX_INTERNAL_RUNLAB_H

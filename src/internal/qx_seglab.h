@@ -1,4 +1,4 @@
-// seglab.h - the labelling pass: splits a binary image into its connected
+// qx_seglab.h - the labelling pass: splits a binary image into its connected
 // components with a breadth-first fill, in time linear in the pixel count.
 // survo's label matrices and label lists are built on it, and so are blob's
 // raw and cluster blobs (blob includes this header: it is all inline, since
@@ -26,8 +26,8 @@
 // Memory: the framed copy (a byte per pixel) and a queue with room for every
 // set pixel (4 bytes each, 8 on images of more than 65533 columns or rows),
 // both taken once per pass and reused by every component.
-#ifndef QX_SURVO_SEGLAB_H
-#define QX_SURVO_SEGLAB_H
+#ifndef QX_INTERNAL_SEGLAB_H
+#define QX_INTERNAL_SEGLAB_H
 
 #include <qx/heapo.h>
 #include <qx/pixo.h>
@@ -278,4 +278,4 @@ bool forEachSeededComponent(const WorkImage &work, bool eight, const __qx_point_
 
 } // namespace qx::seglab
 
-#endif // QX_SURVO_SEGLAB_H
+#endif // QX_INTERNAL_SEGLAB_H
