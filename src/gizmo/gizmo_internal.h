@@ -80,7 +80,6 @@ inline bool showWanted(CDelegate *d, int changed, int force) noexcept
 template <typename T> T *cloneNew(CUCObj *self) noexcept
 {
     T *made = new (std::nothrow) T;
-    QX_PRECONDITION(made);
     if (made)
         made->Clone(self);
     return made;
@@ -99,12 +98,6 @@ template <typename T> T *twinOf(int type, CUCObj *twin) noexcept
 inline __qx_point_ turn(__qx_point_ p, __qx_point_ c, double angle) noexcept
 {
     return qxRotatePoint(p, c.x, c.y, static_cast<float>(angle));
-}
-
-inline __qx_point_ midpoint(__qx_point_ a, __qx_point_ b) noexcept
-{
-    return {static_cast<int32_t>((int64_t{a.x} + b.x) / 2),
-            static_cast<int32_t>((int64_t{a.y} + b.y) / 2)};
 }
 
 // Little-endian packing of the fixed records a control stores as bytes.

@@ -11,10 +11,7 @@ using namespace qx::gizmo;
 
 namespace {
 
-int32_t clampI(int64_t v) noexcept
-{
-    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-}
+using qx::clampI;
 
 // A rectangle nothing lies inside.
 constexpr __qx_rect kNowhere = {0, 0, -1, -1};
@@ -54,7 +51,7 @@ void CUCObj::GetTurnedCorners(__qx_point_ out[4]) const noexcept
     out[2] = {r.right, r.bottom};
     out[3] = {r.left, r.bottom};
     if (m_dAngle != 0) {
-        const __qx_point_ c = midpoint(out[0], out[2]);
+        const __qx_point_ c = qxDeriveMidPoint(out[0], out[2]);
         qxRotateVertex(out, 4, c.x, c.y, static_cast<float>(m_dAngle));
     }
 }
@@ -77,7 +74,7 @@ __qx_rect CUCObj::GetExtenderRect(CDelegate *pDelegate, int handle, _qx_size_ si
 
 __qx_rect CUCObj::GetGrabberRect(CDelegate *pDelegate, _qx_size_ size) noexcept
 {
-    const __qx_point_ c = midpoint({m_rcCtrl.left, m_rcCtrl.top}, {m_rcCtrl.right, m_rcCtrl.bottom});
+    const __qx_point_ c = qxGetRectCenter(m_rcCtrl);
     __qx_point_ p = qxgConvertPointToDisplayEx(contextOf(pDelegate), m_nLayer, c);
     return GetHotRect(size, p, TRACK_GRABBER);
 }
@@ -100,7 +97,7 @@ int CUCObj::HitTest(CDelegate *pDelegate, __qx_point_ p) noexcept
         if (qxIsPointInsideRect(GetExtenderRect(pDelegate, i, handle), p, 0))
             return i;
     const __qx_rect shown = GetDisplayRect(pDelegate);
-    __qx_point_ centre = midpoint({shown.left, shown.top}, {shown.right, shown.bottom});
+    __qx_point_ centre = qxGetRectCenter(shown);
     if (IsRotatable()) {
         __qx_point_ poly[4] = {{shown.left, shown.top},
                                {shown.right, shown.top},

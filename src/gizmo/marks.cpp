@@ -40,7 +40,6 @@ bool haveStore(QxCluster *&store) noexcept
 {
     if (!store)
         store = newHandleStore();
-    QX_PRECONDITION(store);
     return store != nullptr;
 }
 

@@ -85,7 +85,7 @@ void CUCObj::ShowRotater(CDelegate *pDelegate, CRotatorMark *pMark) noexcept
     __g_pen_ pen = {pDelegate->m_nPenWidth, GetCurBorderColor(), QXG_PEN_SOLID};
     __g_brush_ brush = {QXG_BRUSH_SOLID, 0, GetCurGrabberColor(pDelegate)};
     const __qx_rect shown = GetDisplayRect(pDelegate);
-    const __qx_point_ centre = midpoint({shown.left, shown.top}, {shown.right, shown.bottom});
+    const __qx_point_ centre = qxGetRectCenter(shown);
     pMark->Draw(centre, m_dAngle, pDelegate->m_nRotaterLength, pDelegate->m_nGrabberSize, &pen,
                 &brush);
 }
@@ -102,7 +102,7 @@ void CUCObj::ShowSketch(CDelegate *pDelegate, CSketchMark *pSketch, void *descri
     if (IsRotatable()) {
         if (mode != 1) {
             const __qx_rect shown = GetDisplayRect(pDelegate);
-            pivot = midpoint({shown.left, shown.top}, {shown.right, shown.bottom});
+            pivot = qxGetRectCenter(shown);
         }
         if (std::isfinite(d.angle))
             qxRotateVertex(q, 4, pivot.x, pivot.y, static_cast<float>(d.angle));

@@ -11,8 +11,7 @@ namespace {
 
 int32_t addI(int32_t a, int64_t b) noexcept
 {
-    int64_t v = a + b;
-    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+    return qx::clampI(a + b);
 }
 
 // Corner i takes p and its two neighbours follow, keeping the shape an
@@ -33,7 +32,6 @@ void placeCorner(QxGraphicDescriptor &d, int i, __qx_point_ p) noexcept
 void *CUCObj::CreateGraphicDescriptor(CDelegate *pDelegate) noexcept
 {
     auto *d = static_cast<QxGraphicDescriptor *>(qxAlloc(sizeof(QxGraphicDescriptor)));
-    QX_PRECONDITION(d);
     if (!d)
         return nullptr;
     *d = QxGraphicDescriptor{};
@@ -43,7 +41,7 @@ void *CUCObj::CreateGraphicDescriptor(CDelegate *pDelegate) noexcept
     d->c[2] = {r.right, r.bottom};
     d->c[3] = {r.left, r.bottom};
     if (IsRotatable()) {
-        d->centre = midpoint(d->c[0], d->c[2]);
+        d->centre = qxDeriveMidPoint(d->c[0], d->c[2]);
         d->angle = m_dAngle;
     }
     return d;
@@ -111,7 +109,7 @@ int CUCObj::OnRotationChange(void *, void *descriptor, __qx_point_ &p) noexcept
     if (!descriptor || !(m_nStyle & UCS_ROTATABLE))
         return 0;
     QxGraphicDescriptor &d = *descriptorOf(descriptor);
-    const __qx_point_ c = midpoint(d.c[0], d.c[2]);
+    const __qx_point_ c = qxDeriveMidPoint(d.c[0], d.c[2]);
     d.angle = qxGetNormalAngleE1(double(p.y) - c.y, double(p.x) - c.x, 1);
     return 1;
 }
@@ -139,9 +137,9 @@ void CUCObj::OnEndTrack(CDelegate *pDelegate, void *descriptor, __qx_point_, int
     // upright rectangle about its own centre that shows the same.
     __qx_point_ q[4] = {d.c[0], {d.c[2].x, d.c[0].y}, d.c[2], {d.c[0].x, d.c[2].y}};
     const __qx_rect shown = GetDisplayRect(pDelegate);
-    const __qx_point_ now = midpoint({shown.left, shown.top}, {shown.right, shown.bottom});
+    const __qx_point_ now = qxGetRectCenter(shown);
     qxRotateVertex(q, 4, now.x, now.y, static_cast<float>(d.angle));
-    const __qx_point_ centre = midpoint(q[0], q[2]);
+    const __qx_point_ centre = qxDeriveMidPoint(q[0], q[2]);
     qxRotateVertex(q, 4, centre.x, centre.y, static_cast<float>(-d.angle));
     const __qx_point_ a = qxgConvertPointToCanvasEx(dc, m_nLayer, q[0]);
     const __qx_point_ b = qxgConvertPointToCanvasEx(dc, m_nLayer, q[2]);

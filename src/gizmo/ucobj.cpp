@@ -173,10 +173,7 @@ void CUCObj::SetCtrlRect(int x, int y, unsigned width, unsigned height) noexcept
     if (height > 0x1FFFF)
         height = 0x1FFFF;
     // The far sides saturate rather than wrap near the 32-bit limit.
-    auto far = [](int a, unsigned n) {
-        int64_t v = int64_t{a} + n;
-        return static_cast<int>(v > INT32_MAX ? INT32_MAX : v);
-    };
+    auto far = [](int a, unsigned n) { return qx::clampI(int64_t{a} + n); };
     SetCtrlRectEx(x, y, far(x, width), far(y, height), 0);
 }
 
@@ -196,10 +193,7 @@ void CUCObj::SetCtrlRectEx(int left, int top, int right, int bottom, int flags) 
         return;
     const __qx_rect old = m_rcCtrl;
     __qx_rect r = {left, top, right, bottom};
-    auto shift = [](int base, int64_t by) {
-        int64_t v = base + by;
-        return static_cast<int>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-    };
+    auto shift = [](int base, int64_t by) { return qx::clampI(base + by); };
     if (flags & UCR_KEEP_LEFT) {
         r.right = shift(r.right, int64_t{old.left} - r.left);
         r.left = old.left;
@@ -221,10 +215,7 @@ void CUCObj::SetCtrlPos(int x, int y) noexcept
 {
     const int64_t w = int64_t{m_rcCtrl.right} - m_rcCtrl.left;
     const int64_t h = int64_t{m_rcCtrl.bottom} - m_rcCtrl.top;
-    auto clamp = [](int64_t v) {
-        return static_cast<int>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-    };
-    m_rcCtrl = {x, y, clamp(x + w), clamp(y + h)};
+    m_rcCtrl = {x, y, qx::clampI(x + w), qx::clampI(y + h)};
     m_nChanged |= UCC_GEOMETRY;
 }
 

@@ -74,6 +74,12 @@ inline int32_t truncI(double v) noexcept
     return static_cast<int32_t>(v);
 }
 
+// A 64-bit integer stored into 32 bits, saturating at the range's ends.
+inline int32_t clampI(int64_t v) noexcept
+{
+    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
 constexpr int64_t kMaxRowBytes = std::numeric_limits<int32_t>::max() - 1;
 
 } // namespace qx
