@@ -192,7 +192,10 @@ int CDiskHelper::BEGIN_OBJ_IN_E1(void *stream, int tag, int *version, int64_t *m
     if (length > left(s) - kBlockHeader)
         return 0; // the block claims more than its parent or the stream holds
     const OpenBlock block = {tag, s->pos, s->pos + kBlockHeader + length};
-    if (!qx::guarded(false, [&] { return s->open.push_back(block), true; }))
+    if (!qx::guarded(false, [&] {
+            s->open.push_back(block);
+            return true;
+        }))
         return 0;
     if (version)
         *version = int32_t(getU32(h + 4));

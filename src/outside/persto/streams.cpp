@@ -81,7 +81,10 @@ bool readFile(const char *path, std::vector<uint8_t> &out) noexcept
 bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes) noexcept
 {
     std::string temp;
-    if (!qx::guarded(false, [&] { return !(temp = path + ".tmp").empty(); }))
+    if (!qx::guarded(false, [&] {
+            temp = path + ".tmp";
+            return true;
+        }))
         return false;
     FILE *f = std::fopen(temp.c_str(), "wb");
     if (!f)
