@@ -41,8 +41,7 @@ int main(int argc, char **argv)
             printHelp();
             return 0;
         }
-        fprintf(stderr, "qxframe: unknown argument '%s' (see --help)\n",
-                help ? argv[2] : argv[1]);
+        fprintf(stderr, "qxframe: unknown argument '%s' (see --help)\n", help ? argv[2] : argv[1]);
         return 2;
     }
     int32_t major = 0, minor = 0;

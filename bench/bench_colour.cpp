@@ -237,11 +237,9 @@ BENCHMARK(BM_CvSplit)->Unit(benchmark::kMillisecond);
 #endif
 
 static const qxbench::Pair kPairs[] = {
-    {"BM_QxGray", "BM_CvGray"},         {"BM_QxGray", "BM_CopyRgb"},
-    {"BM_QxBinary", "BM_CvBinary"},     {"BM_QxBinary", "BM_CopyGray"},
-    {"BM_QxHsv", "BM_CvHsv"},           {"BM_QxHsv", "BM_CvHsvFloat"},
-    {"BM_QxHsv", "BM_CopyFloat"},       {"BM_QxYCbCr", "BM_CvYCbCr"},
-    {"BM_QxYCbCr", "BM_CvYCbCrFloat"},  {"BM_QxYCbCr", "BM_CopyFloat"},
-    {"BM_QxSplit", "BM_CvSplit"},       {"BM_QxSplit", "BM_CopyRgb"},
+    {"BM_QxGray", "BM_CvGray"},     {"BM_QxGray", "BM_CopyRgb"},  {"BM_QxBinary", "BM_CvBinary"},
+    {"BM_QxBinary", "BM_CopyGray"}, {"BM_QxHsv", "BM_CvHsv"},     {"BM_QxHsv", "BM_CvHsvFloat"},
+    {"BM_QxHsv", "BM_CopyFloat"},   {"BM_QxYCbCr", "BM_CvYCbCr"}, {"BM_QxYCbCr", "BM_CvYCbCrFloat"},
+    {"BM_QxYCbCr", "BM_CopyFloat"}, {"BM_QxSplit", "BM_CvSplit"}, {"BM_QxSplit", "BM_CopyRgb"},
 };
 QX_BENCH_MAIN(kPairs)

@@ -55,7 +55,8 @@ public:
                                (std::fabs(v) <= a && std::fabs(u) <= 2.5);
                     default: { // disc with two holes
                         double r2 = dx * dx + dy * dy, h = a / 2.5;
-                        double p = (u - a / 2) * (u - a / 2) + v * v, q = (u + a / 2) * (u + a / 2) + v * v;
+                        double p = (u - a / 2) * (u - a / 2) + v * v,
+                               q = (u + a / 2) * (u + a / 2) + v * v;
                         return r2 <= a * a && p > h * h / 4 && q > h * h / 4;
                     }
                     }
@@ -74,8 +75,10 @@ public:
 private:
     template <typename Inside> void paint(double cx, double cy, double r, Inside inside)
     {
-        int x0 = std::max(0, static_cast<int>(cx - r)), x1 = std::min(kWidth - 1, static_cast<int>(cx + r));
-        int y0 = std::max(0, static_cast<int>(cy - r)), y1 = std::min(kHeight - 1, static_cast<int>(cy + r));
+        int x0 = std::max(0, static_cast<int>(cx - r)),
+            x1 = std::min(kWidth - 1, static_cast<int>(cx + r));
+        int y0 = std::max(0, static_cast<int>(cy - r)),
+            y1 = std::min(kHeight - 1, static_cast<int>(cy + r));
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
                 if (inside(x - cx, y - cy))

@@ -117,10 +117,22 @@ void remap(benchmark::State &state, QxCut *cut)
     state.SetItemsProcessed(state.iterations() * samples(cut));
 }
 
-void BM_ShotBullsEye(benchmark::State &s) { shot(s, bullsEye()); }
-void BM_RemapBullsEye(benchmark::State &s) { remap(s, bullsEye()); }
-void BM_ShotRake(benchmark::State &s) { shot(s, rake()); }
-void BM_RemapRake(benchmark::State &s) { remap(s, rake()); }
+void BM_ShotBullsEye(benchmark::State &s)
+{
+    shot(s, bullsEye());
+}
+void BM_RemapBullsEye(benchmark::State &s)
+{
+    remap(s, bullsEye());
+}
+void BM_ShotRake(benchmark::State &s)
+{
+    shot(s, rake());
+}
+void BM_RemapRake(benchmark::State &s)
+{
+    remap(s, rake());
+}
 
 // Both cuts in one frame, as an inspection shoots them.
 void BM_ShotBoth(benchmark::State &s)

@@ -44,7 +44,8 @@ QxImage *makePicture(int32_t type)
         for (int x = 0; x < kWidth; ++x) {
             int base = (x / 7 + y / 5) % 160 + ((x / 400 + y / 300) % 2) * 60;
             for (int c = 0; c < bpp; ++c)
-                row[x * bpp + c] = static_cast<uint8_t>(base + c * 11 + static_cast<int>(rng() % 9));
+                row[x * bpp + c] =
+                    static_cast<uint8_t>(base + c * 11 + static_cast<int>(rng() % 9));
         }
     }
     return img;
@@ -54,7 +55,8 @@ std::vector<uint8_t> encodeAs(int32_t type, int32_t format, int32_t flags)
 {
     QxImage *img = makePicture(type);
     std::vector<uint8_t> out(static_cast<size_t>(img->size) + (1 << 20));
-    int32_t n = qxExportImageToMemory(img, format, out.data(), static_cast<uint32_t>(out.size()), flags);
+    int32_t n =
+        qxExportImageToMemory(img, format, out.data(), static_cast<uint32_t>(out.size()), flags);
     qxDestroyImage(img);
     if (n <= 0) {
         std::fprintf(stderr, "encoding failed (%d)\n", qxGetLastError());
@@ -84,7 +86,8 @@ void qxDecode(benchmark::State &state, const std::vector<uint8_t> &bytes, int32_
               int32_t flags)
 {
     for (auto _ : state) {
-        QxImage *img = qxLoadImageInMemory(bytes.data(), static_cast<int32_t>(bytes.size()), format, flags);
+        QxImage *img =
+            qxLoadImageInMemory(bytes.data(), static_cast<int32_t>(bytes.size()), format, flags);
         if (!img) {
             state.SkipWithError("decode failed");
             return;
@@ -108,16 +111,40 @@ void freeImageDecode(benchmark::State &state, const std::vector<uint8_t> &bytes,
     }
 }
 
-void BM_QxDecodePng(benchmark::State &s) { qxDecode(s, pngRgb(), FIF_PNG, 0); }
-void BM_FreeImageDecodePng(benchmark::State &s) { freeImageDecode(s, pngRgb(), FIF_PNG, 0); }
-void BM_QxDecodePngGray(benchmark::State &s) { qxDecode(s, pngGray(), FIF_PNG, 0); }
-void BM_FreeImageDecodePngGray(benchmark::State &s) { freeImageDecode(s, pngGray(), FIF_PNG, 0); }
-void BM_QxDecodeJpeg(benchmark::State &s) { qxDecode(s, jpegRgb(), FIF_JPEG, 0); }
-void BM_FreeImageDecodeJpeg(benchmark::State &s) { freeImageDecode(s, jpegRgb(), FIF_JPEG, 0); }
+void BM_QxDecodePng(benchmark::State &s)
+{
+    qxDecode(s, pngRgb(), FIF_PNG, 0);
+}
+void BM_FreeImageDecodePng(benchmark::State &s)
+{
+    freeImageDecode(s, pngRgb(), FIF_PNG, 0);
+}
+void BM_QxDecodePngGray(benchmark::State &s)
+{
+    qxDecode(s, pngGray(), FIF_PNG, 0);
+}
+void BM_FreeImageDecodePngGray(benchmark::State &s)
+{
+    freeImageDecode(s, pngGray(), FIF_PNG, 0);
+}
+void BM_QxDecodeJpeg(benchmark::State &s)
+{
+    qxDecode(s, jpegRgb(), FIF_JPEG, 0);
+}
+void BM_FreeImageDecodeJpeg(benchmark::State &s)
+{
+    freeImageDecode(s, jpegRgb(), FIF_JPEG, 0);
+}
 // Exact (islow) DCT, as OpenCV decodes.
-void BM_QxDecodeJpegAccurate(benchmark::State &s) { qxDecode(s, jpegRgb(), FIF_JPEG, JPEG_ACCURATE); }
+void BM_QxDecodeJpegAccurate(benchmark::State &s)
+{
+    qxDecode(s, jpegRgb(), FIF_JPEG, JPEG_ACCURATE);
+}
 // Format detection from the bytes on top of the decode.
-void BM_QxDecodePngDetect(benchmark::State &s) { qxDecode(s, pngRgb(), -1, 0); }
+void BM_QxDecodePngDetect(benchmark::State &s)
+{
+    qxDecode(s, pngRgb(), -1, 0);
+}
 
 // libpng alone, blue first as the image stores it, into a buffer reused
 // from one decode to the next.
@@ -189,8 +216,14 @@ void rowReverseIntoNew(benchmark::State &state, size_t pitch)
         std::free(dst);
     }
 }
-void BM_RowReverseCopyNew(benchmark::State &s) { rowReverseIntoNew(s, kWidth * 3); }
-void BM_RowReverseCopyNewGray(benchmark::State &s) { rowReverseIntoNew(s, kWidth); }
+void BM_RowReverseCopyNew(benchmark::State &s)
+{
+    rowReverseIntoNew(s, kWidth * 3);
+}
+void BM_RowReverseCopyNewGray(benchmark::State &s)
+{
+    rowReverseIntoNew(s, kWidth);
+}
 
 #ifdef QX_BENCH_OPENCV
 void cvDecode(benchmark::State &state, const std::vector<uint8_t> &bytes, int flags)
@@ -206,9 +239,18 @@ void cvDecode(benchmark::State &state, const std::vector<uint8_t> &bytes, int fl
         benchmark::DoNotOptimize(img.data);
     }
 }
-void BM_CvDecodePng(benchmark::State &s) { cvDecode(s, pngRgb(), cv::IMREAD_COLOR); }
-void BM_CvDecodePngGray(benchmark::State &s) { cvDecode(s, pngGray(), cv::IMREAD_GRAYSCALE); }
-void BM_CvDecodeJpeg(benchmark::State &s) { cvDecode(s, jpegRgb(), cv::IMREAD_COLOR); }
+void BM_CvDecodePng(benchmark::State &s)
+{
+    cvDecode(s, pngRgb(), cv::IMREAD_COLOR);
+}
+void BM_CvDecodePngGray(benchmark::State &s)
+{
+    cvDecode(s, pngGray(), cv::IMREAD_GRAYSCALE);
+}
+void BM_CvDecodeJpeg(benchmark::State &s)
+{
+    cvDecode(s, jpegRgb(), cv::IMREAD_COLOR);
+}
 #endif
 
 } // namespace

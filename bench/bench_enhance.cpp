@@ -165,20 +165,32 @@ void BM_CvSharpen(benchmark::State &state)
 void registerAll()
 {
     for (int strength : {10, 20, 50}) {
-        benchmark::RegisterBenchmark("BM_QxBlur", BM_QxBlur)->Arg(strength)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_QxBlur", BM_QxBlur)
+            ->Arg(strength)
+            ->Unit(benchmark::kMillisecond);
 #if defined(QX_BENCH_OPENCV)
-        benchmark::RegisterBenchmark("BM_CvBlur", BM_CvBlur)->Arg(strength)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_CvBlur", BM_CvBlur)
+            ->Arg(strength)
+            ->Unit(benchmark::kMillisecond);
 #endif
     }
     for (int strength : {10, 20, 50}) {
-        benchmark::RegisterBenchmark("BM_QxSharpen", BM_QxSharpen)->Arg(strength)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_QxSharpen", BM_QxSharpen)
+            ->Arg(strength)
+            ->Unit(benchmark::kMillisecond);
 #if defined(QX_BENCH_OPENCV)
-        benchmark::RegisterBenchmark("BM_CvSharpen", BM_CvSharpen)->Arg(strength)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_CvSharpen", BM_CvSharpen)
+            ->Arg(strength)
+            ->Unit(benchmark::kMillisecond);
 #endif
     }
     for (int levels : {2, 4}) {
-        benchmark::RegisterBenchmark("BM_QxDither", BM_QxDither)->Arg(levels)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_PlainDither", BM_PlainDither)->Arg(levels)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_QxDither", BM_QxDither)
+            ->Arg(levels)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PlainDither", BM_PlainDither)
+            ->Arg(levels)
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

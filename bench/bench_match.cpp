@@ -91,8 +91,7 @@ const QxImage *templ()
         QxImage *img = qxCreateImage(QIT_GRAY, kT, kT);
         for (int y = 0; y < kT; ++y)
             std::memcpy(img->data.ptr + static_cast<int64_t>(y) * img->pitch,
-                        scene()->data.ptr + static_cast<int64_t>(kY + y) * scene()->pitch + kX,
-                        kT);
+                        scene()->data.ptr + static_cast<int64_t>(kY + y) * scene()->pitch + kX, kT);
         return img;
     }();
     return t;

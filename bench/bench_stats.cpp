@@ -108,7 +108,8 @@ void BM_CountPixels(benchmark::State &state)
 #if defined(QX_BENCH_OPENCV)
 cv::Mat wrap(const QxImage *img)
 {
-    return cv::Mat(img->height, img->width, CV_8UC1, img->data.ptr, static_cast<size_t>(img->pitch));
+    return cv::Mat(img->height, img->width, CV_8UC1, img->data.ptr,
+                   static_cast<size_t>(img->pitch));
 }
 
 void BM_CvCalcHist(benchmark::State &state)
@@ -159,22 +160,22 @@ BENCHMARK(BM_Project<0>)->Name("BM_ProjectBoth")->Arg(0)->Arg(1)->Unit(benchmark
 BENCHMARK(BM_CountPixels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #if defined(QX_BENCH_OPENCV)
 BENCHMARK(BM_CvCalcHist)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CvReduce<0>)->Name("BM_CvReduceColumns")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvReduce<0>)
+    ->Name("BM_CvReduceColumns")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvReduce<1>)->Name("BM_CvReduceRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvCountNonZero)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #endif
 
 static const qxbench::Pair kPairs[] = {
-    {"BM_Histogram", "BM_Memcpy"},
-    {"BM_ProjectColumns", "BM_Memcpy"},
-    {"BM_ProjectRows", "BM_Memcpy"},
-    {"BM_ProjectBoth", "BM_Memcpy"},
+    {"BM_Histogram", "BM_Memcpy"},         {"BM_ProjectColumns", "BM_Memcpy"},
+    {"BM_ProjectRows", "BM_Memcpy"},       {"BM_ProjectBoth", "BM_Memcpy"},
     {"BM_CountPixels", "BM_Memcpy"},
 #if defined(QX_BENCH_OPENCV)
-    {"BM_Histogram", "BM_CvCalcHist"},
-    {"BM_ProjectColumns", "BM_CvReduceColumns"},
-    {"BM_ProjectRows", "BM_CvReduceRows"},
-    {"BM_CountPixels", "BM_CvCountNonZero"},
+    {"BM_Histogram", "BM_CvCalcHist"},     {"BM_ProjectColumns", "BM_CvReduceColumns"},
+    {"BM_ProjectRows", "BM_CvReduceRows"}, {"BM_CountPixels", "BM_CvCountNonZero"},
 #endif
 };
 QX_BENCH_MAIN(kPairs)

@@ -32,10 +32,24 @@ struct View {
     {
         int32_t w, h;
         switch (in.u8() & 3) {
-        case 0: w = 1 + (in.u8() & 3); h = 1 + (in.u8() & 3); break;   // tiny
-        case 1: w = 1; h = 1 + in.u8(); if (in.u8() & 1) std::swap(w, h); break;
-        case 2: w = 1 + (in.u8() & 127); h = 1 + (in.u8() & 63); break;
-        default: w = 1 + (in.u8() & 31); h = 1 + (in.u8() & 31); break;
+        case 0:
+            w = 1 + (in.u8() & 3);
+            h = 1 + (in.u8() & 3);
+            break; // tiny
+        case 1:
+            w = 1;
+            h = 1 + in.u8();
+            if (in.u8() & 1)
+                std::swap(w, h);
+            break;
+        case 2:
+            w = 1 + (in.u8() & 127);
+            h = 1 + (in.u8() & 63);
+            break;
+        default:
+            w = 1 + (in.u8() & 31);
+            h = 1 + (in.u8() & 31);
+            break;
         }
         const int32_t bpp = type == QIT_RGB ? 3 : type == QIT_RGBA ? 4 : 1;
         int32_t pitch = w * bpp + ((in.u8() & 1) ? int32_t(in.u8() & 7) : 0);
@@ -50,9 +64,9 @@ struct View {
         for (size_t i = 0; i < size; ++i) {
             uint8_t b;
             switch (fill & 3) {
-            case 0: b = uint8_t(in.u8() & 1); break;       // binary
-            case 1: b = 1; break;                          // full
-            case 2: b = in.u8(); break;                    // any value
+            case 0: b = uint8_t(in.u8() & 1); break;        // binary
+            case 1: b = 1; break;                           // full
+            case 2: b = in.u8(); break;                     // any value
             default: b = (in.u8() % 5 == 0) ? 0 : 1; break; // mostly set
             }
             block[i] = b;
@@ -389,8 +403,8 @@ void points(Bytes &in)
         switch (kind) {
         case 0: pts[size_t(i)] = {int32_t(in.u8() % 5), int32_t(in.u8() % 5)}; break;
         case 1: pts[size_t(i)] = {in.arg(), in.arg()}; break; // extremes
-        case 2: pts[size_t(i)] = {7, 7}; break;                // coincident
-        default: pts[size_t(i)] = {i, 2 * i}; break;           // collinear
+        case 2: pts[size_t(i)] = {7, 7}; break;               // coincident
+        default: pts[size_t(i)] = {i, 2 * i}; break;          // collinear
         }
     }
     (void)iqxGetBoundBoxE2(pts.data(), n);

@@ -32,10 +32,15 @@ int32_t position(Bytes &in)
 }
 
 int64_t recycled = 0;
-void recycle(void *) { ++recycled; }
+void recycle(void *)
+{
+    ++recycled;
+}
 
-
-void *val(uint32_t v) { return reinterpret_cast<void *>(uintptr_t(v) + 1); }
+void *val(uint32_t v)
+{
+    return reinterpret_cast<void *>(uintptr_t(v) + 1);
+}
 
 void sequences(Bytes &in)
 {
@@ -47,44 +52,76 @@ void sequences(Bytes &in)
         void *v = val(in.u8() % 16);
         int32_t i = position(in);
         switch (in.u8() % 20) {
-        case 0: if (qsqAddLast_(seq, v)) model.push_back(v); break;
-        case 1: if (qsqAddFirst_(seq, v)) model.push_front(v); break;
+        case 0:
+            if (qsqAddLast_(seq, v))
+                model.push_back(v);
+            break;
+        case 1:
+            if (qsqAddFirst_(seq, v))
+                model.push_front(v);
+            break;
         case 2: {
             bool ok = i >= 0 && size_t(i) < model.size();
             QxSequenceNode *n = qsqInsertAt_(seq, i, v);
-            if (model.empty() && n) { model.push_back(v); break; }
+            if (model.empty() && n) {
+                model.push_back(v);
+                break;
+            }
             check(bool(n) == ok);
-            if (n) model.insert(model.begin() + i + 1, v);
+            if (n)
+                model.insert(model.begin() + i + 1, v);
             break;
         }
-        case 3: if (qsqInsertBefore_(seq, i, v)) {
-                    if (i <= 0) model.push_front(v);
-                    else if (size_t(i) >= model.size()) model.push_back(v);
-                    else model.insert(model.begin() + i, v);
-                }
-                break;
-        case 4: if (qsqInsertAfter_(seq, i, v)) {
-                    if (i < 0) model.push_front(v);
-                    else if (int64_t(i) >= int64_t(model.size()) - 1) model.push_back(v);
-                    else model.insert(model.begin() + i + 1, v);
-                }
-                break;
+        case 3:
+            if (qsqInsertBefore_(seq, i, v)) {
+                if (i <= 0)
+                    model.push_front(v);
+                else if (size_t(i) >= model.size())
+                    model.push_back(v);
+                else
+                    model.insert(model.begin() + i, v);
+            }
+            break;
+        case 4:
+            if (qsqInsertAfter_(seq, i, v)) {
+                if (i < 0)
+                    model.push_front(v);
+                else if (int64_t(i) >= int64_t(model.size()) - 1)
+                    model.push_back(v);
+                else
+                    model.insert(model.begin() + i + 1, v);
+            }
+            break;
         case 5: {
             QxSequenceNode *n = qsqRemoveAt_(seq, i);
             (void)n;
-            if (i >= 0 && size_t(i) < model.size()) model.erase(model.begin() + i);
+            if (i >= 0 && size_t(i) < model.size())
+                model.erase(model.begin() + i);
             break;
         }
-        case 6: if (!model.empty()) { (void)qsqRemoveFirst_(seq); model.pop_front(); }
-                else check(qsqRemoveFirst_(seq) == nullptr);
-                break;
-        case 7: if (!model.empty()) { (void)qsqRemoveLast_(seq); model.pop_back(); }
-                else check(qsqRemoveLast_(seq) == nullptr);
-                break;
+        case 6:
+            if (!model.empty()) {
+                (void)qsqRemoveFirst_(seq);
+                model.pop_front();
+            } else
+                check(qsqRemoveFirst_(seq) == nullptr);
+            break;
+        case 7:
+            if (!model.empty()) {
+                (void)qsqRemoveLast_(seq);
+                model.pop_back();
+            } else
+                check(qsqRemoveLast_(seq) == nullptr);
+            break;
         case 8: {
             int32_t r = qsqRemoveElem_(seq, v);
             for (auto it = model.begin(); it != model.end(); ++it)
-                if (*it == v) { model.erase(it); check(r == 1); r = -5; break; }
+                if (*it == v) {
+                    model.erase(it);
+                    check(r == 1);
+                    r = -5;
+                    break;
+                }
             check(r != 1);
             break;
         }
@@ -96,38 +133,52 @@ void sequences(Bytes &in)
         }
         case 10: {
             QxSequenceNode *n = qsqGetItemAt(seq, i);
-            if (i >= 0 && size_t(i) < model.size()) check(n && n->value == model[size_t(i)]);
-            else if (i < 0 && !model.empty()) check(n && n->value == model.back());
-            else check(!n);
+            if (i >= 0 && size_t(i) < model.size())
+                check(n && n->value == model[size_t(i)]);
+            else if (i < 0 && !model.empty())
+                check(n && n->value == model.back());
+            else
+                check(!n);
             (void)qsqGetNextItem(seq, n, int32_t(in.u8() % 4));
             if (n && (in.u8() & 1)) {
                 // Remove by node.
                 size_t at = 0;
-                for (QxSequenceNode *k = seq->first; k != n; k = k->next) ++at;
+                for (QxSequenceNode *k = seq->first; k != n; k = k->next)
+                    ++at;
                 (void)qsqRemoveItem_(seq, n);
                 model.erase(model.begin() + long(at));
             } else if (n) {
                 QxSequenceNode *m = qsqInsertEx_(seq, n, v, in.u8() & 1);
                 (void)m;
                 model.clear();
-                for (QxSequenceNode *k = seq->first; k; k = k->next) model.push_back(k->value);
+                for (QxSequenceNode *k = seq->first; k; k = k->next)
+                    model.push_back(k->value);
             }
             break;
         }
         case 11: {
             int32_t f = qsqFindIndex_(seq, v);
             int32_t want = -1;
-            for (size_t k = 0; k < model.size(); ++k) if (model[k] == v) { want = int32_t(k); break; }
+            for (size_t k = 0; k < model.size(); ++k)
+                if (model[k] == v) {
+                    want = int32_t(k);
+                    break;
+                }
             check(f == want);
             break;
         }
-        case 12: if (qsqSetItemValue_(seq, i, v)) model[size_t(i)] = v; break;
+        case 12:
+            if (qsqSetItemValue_(seq, i, v))
+                model[size_t(i)] = v;
+            break;
         case 13: {
-            for (int k = in.u8() % 5; k > 0; --k) qsqAddLast_(other, val(k));
+            for (int k = in.u8() % 5; k > 0; --k)
+                qsqAddLast_(other, val(k));
             int32_t moved = qsqMerge(seq, other);
             (void)moved;
             model.clear();
-            for (QxSequenceNode *k = seq->first; k; k = k->next) model.push_back(k->value);
+            for (QxSequenceNode *k = seq->first; k; k = k->next)
+                model.push_back(k->value);
             check(qsqGetCount(other) == 0 || moved == 0);
             break;
         }
@@ -135,7 +186,8 @@ void sequences(Bytes &in)
             QxSequenceWriter w;
             if (qxdBeginWrite_(seq, &w)) {
                 for (int k = in.u8() % 6; k > 0; --k)
-                    if (qsqWriteValue_(&w, val(k))) model.push_back(val(k));
+                    if (qsqWriteValue_(&w, val(k)))
+                        model.push_back(val(k));
                 if (in.u8() % 8 == 0) {
                     // A writer of another sequence must be refused.
                     QxSequenceWriter w2;
@@ -152,12 +204,19 @@ void sequences(Bytes &in)
             qxdBeginRead_(seq, &r, in.u8() & 1);
             void *x;
             size_t k = 0;
-            while (qsqReadNext_(&r, &x)) ++k;
+            while (qsqReadNext_(&r, &x))
+                ++k;
             qxdEndRead_(seq, &r);
             break;
         }
-        case 16: qsqClear(seq); model.clear(); break;
-        case 17: (void)qsqGetItemValue_(seq, i); (void)qsqFindIndexEx_(seq, v); break;
+        case 16:
+            qsqClear(seq);
+            model.clear();
+            break;
+        case 17:
+            (void)qsqGetItemValue_(seq, i);
+            (void)qsqFindIndexEx_(seq, v);
+            break;
         case 18: {
             QxMemoryStore *s = qxdSetMemoryStore(seq, nullptr, 0);
             check(s == nullptr);
@@ -165,7 +224,11 @@ void sequences(Bytes &in)
             qxdSetComparison(other, nullptr, nullptr);
             break;
         }
-        default: (void)qsqGetFirst_(seq); (void)qsqGetHead(seq); (void)qsqGetTail(seq); break;
+        default:
+            (void)qsqGetFirst_(seq);
+            (void)qsqGetHead(seq);
+            (void)qsqGetTail(seq);
+            break;
         }
         check(qsqGetCount(seq) == int32_t(model.size()));
         size_t k = 0;
@@ -193,7 +256,8 @@ void clusters(Bytes &in)
     int64_t steps = 40;
     std::vector<uint8_t> e(static_cast<size_t>(elemSize));
     while (in.n && steps--) {
-        for (auto &b : e) b = uint8_t(in.u8() & 3);
+        for (auto &b : e)
+            b = uint8_t(in.u8() & 3);
         int32_t i = position(in);
         switch (in.u8() % 10) {
         case 0: {
@@ -207,25 +271,31 @@ void clusters(Bytes &in)
             void *p = qclGetAt(cl, i);
             bool inside = i >= 0 && size_t(i) < model.size();
             check(bool(p) == inside);
-            if (p) check(memcmp(p, model[size_t(i)].data(), size_t(elemSize)) == 0);
+            if (p)
+                check(memcmp(p, model[size_t(i)].data(), size_t(elemSize)) == 0);
             break;
         }
-        case 2: qclSetAt(cl, i, e.data());
-                if (i >= 0 && size_t(i) < model.size()) model[size_t(i)] = e;
-                break;
-        case 3: qclRemoveAt(cl, i);
-                if (i >= 0 && size_t(i) < model.size()) {
-                    model[size_t(i)] = model.back();
-                    model.pop_back();
-                }
-                break;
+        case 2:
+            qclSetAt(cl, i, e.data());
+            if (i >= 0 && size_t(i) < model.size())
+                model[size_t(i)] = e;
+            break;
+        case 3:
+            qclRemoveAt(cl, i);
+            if (i >= 0 && size_t(i) < model.size()) {
+                model[size_t(i)] = model.back();
+                model.pop_back();
+            }
+            break;
         case 4: {
             // Remove the value of an element inside the cluster itself.
             void *p = qclGetAt(cl, i);
             std::vector<uint8_t> key = p ? model[size_t(i)] : e;
             int32_t left = qclRemove(cl, p ? p : e.data());
             size_t keep = 0;
-            for (auto &m : model) if (m != key) ++keep;
+            for (auto &m : model)
+                if (m != key)
+                    ++keep;
             check(size_t(left) == keep);
             std::vector<std::vector<uint8_t>> next;
             for (int32_t k = 0; k < left; ++k) {
@@ -236,7 +306,8 @@ void clusters(Bytes &in)
             break;
         }
         case 5: {
-            for (int k = in.u8() % 30; k > 0; --k) qclAppend(other, e.data());
+            for (int k = in.u8() % 30; k > 0; --k)
+                qclAppend(other, e.data());
             qclMerge(cl, other);
             model.clear();
             for (int32_t k = 0; k < qclGetCount(cl); ++k) {
@@ -256,14 +327,16 @@ void clusters(Bytes &in)
         }
         case 7: {
             int32_t count = int32_t(in.u8() % 50) - 2;
-            std::vector<uint8_t> arr(size_t(count > 0 ? count : 0) * size_t(elemSize) + size_t(elemSize),
+            std::vector<uint8_t> arr(size_t(count > 0 ? count : 0) * size_t(elemSize) +
+                                         size_t(elemSize),
                                      uint8_t(in.u8() & 1));
             int32_t r = qclSetArray(cl, count > 0 ? arr.data() : nullptr, count);
             if (count >= 0) {
                 check(r != -1);
                 model.clear();
                 if (count > 0)
-                    model.assign(size_t(count), std::vector<uint8_t>(arr.begin(), arr.begin() + elemSize));
+                    model.assign(size_t(count),
+                                 std::vector<uint8_t>(arr.begin(), arr.begin() + elemSize));
             } else {
                 check(r == -1);
             }
@@ -273,7 +346,8 @@ void clusters(Bytes &in)
             QxClusterWriter w;
             if (qxdBeginWrite_(cl, &w)) {
                 for (int k = in.u8() % 40; k > 0; --k)
-                    if (qclWriteElem(&w, e.data())) model.push_back(e);
+                    if (qclWriteElem(&w, e.data()))
+                        model.push_back(e);
                 check(qxdEndWrite_(cl, &w) == int32_t(model.size()));
                 // The committed blocks may be spliced anywhere: same
                 // elements, order not kept.
@@ -300,9 +374,13 @@ void clusters(Bytes &in)
             }
             break;
         }
-        default: if (in.u8() & 1) qclClear(cl); else qclRemoveAll(cl);
-                 model.clear();
-                 break;
+        default:
+            if (in.u8() & 1)
+                qclClear(cl);
+            else
+                qclRemoveAll(cl);
+            model.clear();
+            break;
         }
         check(qclGetCount(cl) == int32_t(model.size()));
     }
@@ -319,36 +397,68 @@ void lists(Bytes &in)
         void *v = val(in.u8() % 8);
         int32_t i = position(in);
         switch (in.u8() % 12) {
-        case 0: if (qlsAddHead(list, v)) model.push_front(v); break;
-        case 1: if (qlsAddTail(list, v)) model.push_back(v); break;
-        case 2: if (qlsAdd(list, v)) model.push_back(v); break;
+        case 0:
+            if (qlsAddHead(list, v))
+                model.push_front(v);
+            break;
+        case 1:
+            if (qlsAddTail(list, v))
+                model.push_back(v);
+            break;
+        case 2:
+            if (qlsAdd(list, v))
+                model.push_back(v);
+            break;
         case 3: (void)qlsStep(list, in.u8() & 1); break;
-        case 4: (void)qlsGoHead(list); (void)qlsGoTail(list); break;
-        case 5: if (qlsRemoveHead(list)) model.pop_front(); break;
-        case 6: if (qlsRemoveTail(list)) model.pop_back(); break;
+        case 4:
+            (void)qlsGoHead(list);
+            (void)qlsGoTail(list);
+            break;
+        case 5:
+            if (qlsRemoveHead(list))
+                model.pop_front();
+            break;
+        case 6:
+            if (qlsRemoveTail(list))
+                model.pop_back();
+            break;
         case 7: {
             void *x = qlsGetAt(list, i);
             bool inside = i >= 0 && size_t(i) < model.size();
             check(inside ? x == model[size_t(i)] : x == nullptr);
-            if (qlsRemoveAt(list, i)) model.erase(model.begin() + i);
+            if (qlsRemoveAt(list, i))
+                model.erase(model.begin() + i);
             break;
         }
-        case 8: if (qlsRemove(list, v))
-                    for (auto it = model.begin(); it != model.end(); ++it)
-                        if (*it == v) { model.erase(it); break; }
-                break;
+        case 8:
+            if (qlsRemove(list, v))
+                for (auto it = model.begin(); it != model.end(); ++it)
+                    if (*it == v) {
+                        model.erase(it);
+                        break;
+                    }
+            break;
         case 9: {
             void *cur = qlsGetCur(list);
-            if (qlsRemoveCur(list) != cur) check(false);
+            if (qlsRemoveCur(list) != cur)
+                check(false);
             if (cur) {
                 model.clear();
-                for (int32_t k = 0; k < qlsGetCount(list); ++k) model.push_back(qlsGetAt(list, k));
+                for (int32_t k = 0; k < qlsGetCount(list); ++k)
+                    model.push_back(qlsGetAt(list, k));
             }
             break;
         }
-        case 10: qlsRemoveAll(list); model.clear(); break;
-        default: (void)qlsIsBegin(list); (void)qlsIsEnd(list); (void)qlsGetHead(list);
-                 (void)qlsGetTail(list); break;
+        case 10:
+            qlsRemoveAll(list);
+            model.clear();
+            break;
+        default:
+            (void)qlsIsBegin(list);
+            (void)qlsIsEnd(list);
+            (void)qlsGetHead(list);
+            (void)qlsGetTail(list);
+            break;
         }
         check(qlsGetCount(list) == int32_t(model.size()));
         check((qlsGetCur(list) == nullptr) == model.empty());
@@ -367,23 +477,31 @@ void trees(Bytes &in)
         (void)r;
         qtrEndRead(r);
         std::vector<QxTreeNode *> stack;
-        if (QxTreeNode *root = qtrGetRoot(tree)) stack.push_back(root);
+        if (QxTreeNode *root = qtrGetRoot(tree))
+            stack.push_back(root);
         while (!stack.empty()) {
             QxTreeNode *n = stack.back();
             stack.pop_back();
             items.push_back(n);
-            if (n->next) stack.push_back(n->next);
-            if (n->firstChild) stack.push_back(n->firstChild);
+            if (n->next)
+                stack.push_back(n->next);
+            if (n->firstChild)
+                stack.push_back(n->firstChild);
         }
         check(int32_t(items.size()) == qtrGetCount(tree));
     };
     int64_t steps = 40;
     while (in.n && steps--) {
         QxTreeNode *ref = items.empty() ? nullptr : items[in.u8() % items.size()];
-        if (in.u8() % 16 == 0) ref = nullptr;
+        if (in.u8() % 16 == 0)
+            ref = nullptr;
         switch (in.u8() % 6) {
-        case 0: case 1: (void)qtrInsert(tree, ref, int32_t(in.u8() % 8), val(in.u8())); break;
-        case 2: if (ref) (void)qtrRemove(tree, ref); break;
+        case 0:
+        case 1: (void)qtrInsert(tree, ref, int32_t(in.u8() % 8), val(in.u8())); break;
+        case 2:
+            if (ref)
+                (void)qtrRemove(tree, ref);
+            break;
         case 3: {
             QxTree *got = qtrSplit(tree, ref, (in.u8() & 1) ? dest : nullptr);
             if (got && got != dest) {
@@ -395,14 +513,22 @@ void trees(Bytes &in)
         case 4: {
             QxTreeReader *r = qtrBeginRead(tree, in.u8() & 1);
             int32_t k = 0;
-            while (!qtrIsReadEnd(r)) { (void)qtrReadNext(r); ++k; }
+            while (!qtrIsReadEnd(r)) {
+                (void)qtrReadNext(r);
+                ++k;
+            }
             check(r == nullptr || k == qtrGetCount(tree));
             qtrEndRead(r);
             break;
         }
-        default: if (in.u8() % 4 == 0) qtrClear(tree);
-                 else if (ref) { qtrSetFlags(ref, int32_t(in.u32())); (void)qtrGetFlags(ref); }
-                 break;
+        default:
+            if (in.u8() % 4 == 0)
+                qtrClear(tree);
+            else if (ref) {
+                qtrSetFlags(ref, int32_t(in.u32()));
+                (void)qtrGetFlags(ref);
+            }
+            break;
         }
         rewalk();
     }
@@ -416,7 +542,10 @@ void trees(Bytes &in)
 }
 
 int32_t released = 0;
-void release(void *) { ++released; }
+void release(void *)
+{
+    ++released;
+}
 
 void banks(Bytes &in)
 {
@@ -441,15 +570,27 @@ void banks(Bytes &in)
         case 3: {
             char s[1100];
             size_t len = (in.u8() & 1) ? size_t(in.u16() % 1090) : size_t(in.u8() % 8);
-            for (size_t k = 0; k < len; ++k) s[k] = char('a' + k % 26);
+            for (size_t k = 0; k < len; ++k)
+                s[k] = char('a' + k % 26);
             s[len] = 0;
             qrdSetString(bank, (in.u8() % 8) ? s : nullptr, i);
             break;
         }
-        case 4: qrdSetBool(bank, in.u8(), i); qrdSetByte(bank, int32_t(in.u32()), i); break;
-        case 5: qrdSetRgb(bank, rgb, i); qrdSetSize(bank, f4, i); qrdSetPoint(bank, f4, i); break;
-        case 6: qrdSetOffset(bank, f4, i); qrdSetLine(bank, f4, i); qrdSetRect(bank, f4, i);
-                qrdSetEllipse(bank, f4, i); break;
+        case 4:
+            qrdSetBool(bank, in.u8(), i);
+            qrdSetByte(bank, int32_t(in.u32()), i);
+            break;
+        case 5:
+            qrdSetRgb(bank, rgb, i);
+            qrdSetSize(bank, f4, i);
+            qrdSetPoint(bank, f4, i);
+            break;
+        case 6:
+            qrdSetOffset(bank, f4, i);
+            qrdSetLine(bank, f4, i);
+            qrdSetRect(bank, f4, i);
+            qrdSetEllipse(bank, f4, i);
+            break;
         case 7: {
             char tag[40];
             size_t len = in.u8() % 36;
@@ -466,8 +607,10 @@ void banks(Bytes &in)
             uint8_t buf[32] = {};
             int32_t type = qrdGetType(bank, i);
             int32_t sz = int32_t(in.u8() % 18);
-            if (type == ELEM_STRING) qrdSetElemValue(bank, i, elemIndex, "str", 0);
-            else qrdSetElemValue(bank, i, elemIndex, buf, sz);
+            if (type == ELEM_STRING)
+                qrdSetElemValue(bank, i, elemIndex, "str", 0);
+            else
+                qrdSetElemValue(bank, i, elemIndex, buf, sz);
             char out[20];
             int32_t osz = int32_t(in.u8() % 20);
             (void)qrdGetElemValue(bank, i, int32_t(in.u8() % 10) - 2, out, osz);
@@ -478,7 +621,8 @@ void banks(Bytes &in)
             memset(text, 0x55, sizeof(text));
             int32_t r = qrdToString(bank, i, len ? text : nullptr, int32_t(len));
             (void)r;
-            for (size_t k = len; k < sizeof(text); ++k) check(uint8_t(text[k]) == 0x55);
+            for (size_t k = len; k < sizeof(text); ++k)
+                check(uint8_t(text[k]) == 0x55);
             break;
         }
         case 11: {
@@ -487,25 +631,47 @@ void banks(Bytes &in)
             memset(s, 0, sizeof s);
             (void)qrdGetString(bank, len > 0 ? s : nullptr, len > 16 ? 16 : len, i);
             (void)qrdGetStringEx(bank, i);
-            int32_t x; int64_t l; double d; float g[4];
-            (void)qrdGetInteger(bank, &x, i); (void)qrdGetLarge(bank, &l, i);
-            (void)qrdGetDecimal(bank, &d, i); (void)qrdGetBool(bank, &x, i);
-            (void)qrdGetByte(bank, &x, i); (void)qrdGetRgb(bank, g, i);
-            (void)qrdGetSize(bank, g, i); (void)qrdGetPoint(bank, g, i);
-            (void)qrdGetOffset(bank, g, i); (void)qrdGetLine(bank, g, i);
-            (void)qrdGetRect(bank, g, i); (void)qrdGetEllipse(bank, g, i);
+            int32_t x;
+            int64_t l;
+            double d;
+            float g[4];
+            (void)qrdGetInteger(bank, &x, i);
+            (void)qrdGetLarge(bank, &l, i);
+            (void)qrdGetDecimal(bank, &d, i);
+            (void)qrdGetBool(bank, &x, i);
+            (void)qrdGetByte(bank, &x, i);
+            (void)qrdGetRgb(bank, g, i);
+            (void)qrdGetSize(bank, g, i);
+            (void)qrdGetPoint(bank, g, i);
+            (void)qrdGetOffset(bank, g, i);
+            (void)qrdGetLine(bank, g, i);
+            (void)qrdGetRect(bank, g, i);
+            (void)qrdGetEllipse(bank, g, i);
             break;
         }
         case 12: {
             QxReadingBank *got = qrdDuplicate(bank, (in.u8() & 1) ? copy : nullptr);
-            if (got && got != copy) { qxDestroyReadingBank(copy); copy = got; }
-            if (copy) (void)qrdAccord(bank, copy);
-            if (copy && (in.u8() & 1)) (void)qrdAccord(copy, bank);
+            if (got && got != copy) {
+                qxDestroyReadingBank(copy);
+                copy = got;
+            }
+            if (copy)
+                (void)qrdAccord(bank, copy);
+            if (copy && (in.u8() & 1))
+                (void)qrdAccord(copy, bank);
             break;
         }
         case 13: (void)qrdResetElem(bank, i); break;
-        case 14: if (in.u8() & 1) qrdEmpty(bank); else qrdReset(bank); break;
-        default: (void)qrdGetElemCount(bank, i); (void)qrdGetAttach(bank, i); break;
+        case 14:
+            if (in.u8() & 1)
+                qrdEmpty(bank);
+            else
+                qrdReset(bank);
+            break;
+        default:
+            (void)qrdGetElemCount(bank, i);
+            (void)qrdGetAttach(bank, i);
+            break;
         }
         check(bank->count <= bank->size && bank->count >= 0);
     }

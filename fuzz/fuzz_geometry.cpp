@@ -6,8 +6,8 @@
 #include <qx/kernx.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -18,7 +18,10 @@ namespace {
 using qxfuzz::Bytes;
 using qxfuzz::check;
 
-int32_t small(Bytes &in) { return int32_t(in.u8() % 9) - 4; }
+int32_t small(Bytes &in)
+{
+    return int32_t(in.u8() % 9) - 4;
+}
 
 std::vector<__qx_point_> polygon(Bytes &in, int32_t n)
 {
@@ -33,7 +36,9 @@ std::vector<__qx_point_> polygon(Bytes &in, int32_t n)
         case 1: pts[size_t(i)] = {in.arg(), in.arg()}; break;
         case 2: pts[size_t(i)] = {3, 3}; break;
         case 3: pts[size_t(i)] = {i * 3, i}; break;
-        case 4: pts[size_t(i)] = {int32_t(in.u16() % 2000) - 1000, int32_t(in.u16() % 2000) - 1000}; break;
+        case 4:
+            pts[size_t(i)] = {int32_t(in.u16() % 2000) - 1000, int32_t(in.u16() % 2000) - 1000};
+            break;
         default: {
             const double t = double(in.u16()) / 65535.0;
             pts[size_t(i)] = {int32_t(ox + int64_t(t * double(ex)) + in.u8() % 3 - 1),
@@ -58,8 +63,8 @@ void integerPolygons(Bytes &in)
     int32_t from = small(in) + (n / 2), to = small(in) + (n / 2);
     int32_t dstCount = int32_t(in.u8() % 20) - 1;
     std::vector<__qx_point_> dst(size_t(dstCount > 0 ? dstCount : 0));
-    int32_t got = qxGetSubPolygonVertex(p, count, from, to, dstCount > 0 ? dst.data() : nullptr,
-                                        dstCount);
+    int32_t got =
+        qxGetSubPolygonVertex(p, count, from, to, dstCount > 0 ? dst.data() : nullptr, dstCount);
     check(got >= 0 && (dstCount <= 0 || got <= dstCount));
     (void)qxGetSubPolygonPerimeter(p, count, from, to);
     __qx_point_ q{in.arg(), in.arg()};
@@ -105,8 +110,10 @@ void floatPolygons(Bytes &in)
     std::vector<__qx_point_f64_> pd(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         float x = float(small(in)), y = float(small(in));
-        if (in.u8() % 16 == 0) x = NAN;
-        if (in.u8() % 16 == 0) y = 1e38f;
+        if (in.u8() % 16 == 0)
+            x = NAN;
+        if (in.u8() % 16 == 0)
+            y = 1e38f;
         pts[size_t(i)] = {x, y};
         pd[size_t(i)] = {x, y};
     }
@@ -155,7 +162,8 @@ void rects(Bytes &in)
 void arcs(Bytes &in)
 {
     __qx_point_ p{in.arg(), in.arg()}, q{in.arg(), in.arg()}, r{in.arg(), in.arg()};
-    if (in.u8() & 1) q = p;
+    if (in.u8() & 1)
+        q = p;
     float cx, cy, rad;
     double dx, dy, drad;
     (void)qxCalcArcCenter(p, q, r, &cx, &cy, &rad);
@@ -177,7 +185,8 @@ void arcs(Bytes &in)
     int32_t maxValue = (in.u8() & 1) ? in.arg() : int32_t(in.u8());
     if (maxValue > (1 << 20))
         maxValue %= (1 << 20);
-    for (auto &v : values) v = (in.u8() & 1) ? in.u32() : in.u8();
+    for (auto &v : values)
+        v = (in.u8() & 1) ? in.u32() : in.u8();
     (void)qxCalcOtsu(maxValue, count ? values.data() : nullptr, count);
     (void)qxPowerE1(in.arg(), in.arg());
     (void)qxCalcPitch(in.arg(), in.arg());
@@ -188,7 +197,8 @@ void arcs(Bytes &in)
 void lines(Bytes &in)
 {
     __qx_point_ a{in.arg(), in.arg()}, b{in.arg(), in.arg()}, c{in.arg(), in.arg()};
-    if (in.u8() & 1) b = a;
+    if (in.u8() & 1)
+        b = a;
     (void)qxCalcPointToLineOrient(a, b, c);
     (void)qxIsClockWise(a, b, c);
     (void)qxDeriveMidPoint(a, b);
@@ -229,23 +239,41 @@ void ffts(Bytes &in)
     }
     int32_t scale = in.u8() & 1;
     switch (which) {
-    case 0: qxFft(f.data(), size); qxFftMul(f.data(), g.data(), size); qxUnfft(f.data(), size, scale);
-            qxFftScale(f.data(), size); break;
-    case 1: qxFftE1(d.data(), size); qxFftMulE1(d.data(), h.data(), size);
-            qxUnfftE1(d.data(), size, scale); qxFftScaleE1(d.data(), size); break;
-    case 2: qxFftE2(f.data(), size); qxFftMulE2(f.data(), g.data(), size);
-            qxUnfftE2(f.data(), size, scale); qxFftScaleE2(f.data(), size); break;
-    default: qxFftE3(d.data(), size); qxFftMulE3(d.data(), h.data(), size);
-             qxUnfftE3(d.data(), size, scale); qxFftScaleE3(d.data(), size); break;
+    case 0:
+        qxFft(f.data(), size);
+        qxFftMul(f.data(), g.data(), size);
+        qxUnfft(f.data(), size, scale);
+        qxFftScale(f.data(), size);
+        break;
+    case 1:
+        qxFftE1(d.data(), size);
+        qxFftMulE1(d.data(), h.data(), size);
+        qxUnfftE1(d.data(), size, scale);
+        qxFftScaleE1(d.data(), size);
+        break;
+    case 2:
+        qxFftE2(f.data(), size);
+        qxFftMulE2(f.data(), g.data(), size);
+        qxUnfftE2(f.data(), size, scale);
+        qxFftScaleE2(f.data(), size);
+        break;
+    default:
+        qxFftE3(d.data(), size);
+        qxFftMulE3(d.data(), h.data(), size);
+        qxUnfftE3(d.data(), size, scale);
+        qxFftScaleE3(d.data(), size);
+        break;
     }
     if (ok && size >= 2 && (size & (size - 1)) == 0 && scale && which == 3) {
         // Forward then scaled inverse gives the input back (convolved with h
         // in the middle, so only check it without the product).
         std::vector<double> x(len), y(len);
-        for (size_t i = 0; i < len; ++i) x[i] = y[i] = double(int8_t(in.u8()));
+        for (size_t i = 0; i < len; ++i)
+            x[i] = y[i] = double(int8_t(in.u8()));
         qxFftE3(x.data(), size);
         qxUnfftE3(x.data(), size, 1);
-        for (size_t i = 0; i < len; ++i) check(std::fabs(x[i] - y[i]) < 1e-6 * (1 + size));
+        for (size_t i = 0; i < len; ++i)
+            check(std::fabs(x[i] - y[i]) < 1e-6 * (1 + size));
     }
 }
 

@@ -42,12 +42,24 @@ public:
         uint8_t b = byte();
         if (b < 200)
             return b % 40 - 3;
-        static const int32_t edges[] = {0,  1,  2,  3,  -1, -2, 64, 65, 127, 1000, -1000,
+        static const int32_t edges[] = {0,
+                                        1,
+                                        2,
+                                        3,
+                                        -1,
+                                        -2,
+                                        64,
+                                        65,
+                                        127,
+                                        1000,
+                                        -1000,
                                         std::numeric_limits<int32_t>::max(),
                                         std::numeric_limits<int32_t>::min(),
                                         std::numeric_limits<int32_t>::max() - 1,
-                                        std::numeric_limits<int32_t>::min() + 1, 1 << 30,
-                                        -(1 << 30), 1 << 16};
+                                        std::numeric_limits<int32_t>::min() + 1,
+                                        1 << 30,
+                                        -(1 << 30),
+                                        1 << 16};
         return edges[b % (sizeof edges / sizeof edges[0])];
     }
     // A size for something that gets allocated: small or clearly refused
@@ -70,8 +82,8 @@ public:
     }
     int32_t imageType()
     {
-        static const int32_t types[] = {QIT_BIN, QIT_GRAY, QIT_RGB,  QIT_RGBA,  QIT_EXT,
-                                        QIT_HSV, QIT_YUV,  QIT_YCBCR, 0, 7, 33, -5};
+        static const int32_t types[] = {QIT_BIN, QIT_GRAY,  QIT_RGB, QIT_RGBA, QIT_EXT, QIT_HSV,
+                                        QIT_YUV, QIT_YCBCR, 0,       7,        33,      -5};
         uint8_t b = byte();
         return b < 240 ? types[b % 4 + (b & 0x40 ? 4 * ((b >> 2) % 3) : 0) % 12]
                        : static_cast<int32_t>(u32());
@@ -88,8 +100,8 @@ public:
         uint8_t b = byte();
         if (b < 220)
             return static_cast<float>(static_cast<int32_t>(u32() % 20000) - 10000) / 100.0f;
-        static const float edges[] = {0.0f, -0.0f, NAN, INFINITY, -INFINITY, 1e30f, -1e30f,
-                                      3e9f, 1e-30f, 0.5f, 2.0f};
+        static const float edges[] = {0.0f,   -0.0f, NAN,    INFINITY, -INFINITY, 1e30f,
+                                      -1e30f, 3e9f,  1e-30f, 0.5f,     2.0f};
         return edges[b % (sizeof edges / sizeof edges[0])];
     }
 
@@ -209,7 +221,7 @@ void step(Pool &p, Reader &r)
         int32_t t = r.imageType(), w = r.dim(), h = r.rows();
         int32_t virt = r.byte() & 1;
         uint8_t mode = r.byte();
-        int64_t pitch = t == QIT_RGB ? (static_cast<int64_t>(w) * 3 + 3) / 4 * 4
+        int64_t pitch = t == QIT_RGB    ? (static_cast<int64_t>(w) * 3 + 3) / 4 * 4
                         : t == QIT_RGBA ? static_cast<int64_t>(w) * 4
                                         : (static_cast<int64_t>(w) + 3) / 4 * 4;
         uint64_t len = w > 0 && h > 0 && w < 100 && h < 100 ? pitch * h : 16;
@@ -263,16 +275,22 @@ void step(Pool &p, Reader &r)
                               m & 4 ? p.img[c] : nullptr, m & 8 ? p.img[d] : nullptr));
         break;
     }
-    case 26: keepImage(p, d, qxiMergeRGBA(ia, ib, p.img[c], p.img[d], (r.byte() & 1) ? dst : nullptr)); break;
+    case 26:
+        keepImage(p, d, qxiMergeRGBA(ia, ib, p.img[c], p.img[d], (r.byte() & 1) ? dst : nullptr));
+        break;
     case 27: keepImage(p, c, qxiMergeRGBAEx(ia, ib, (r.byte() & 1) ? p.img[c] : nullptr)); break;
     case 28: keepImage(p, c, qxiConvertRgbToHsv(ia, dst)); break;
     case 29: keepImage(p, c, qxiConvertHsvToRgb(ia, dst)); break;
     case 30: keepImage(p, c, qxiGetHsvChannel(ia, r.num(), dst)); break;
-    case 31: keepImage(p, d, qxiMergeHSV(ia, ib, p.img[c], (r.byte() & 1) ? p.img[d] : nullptr)); break;
+    case 31:
+        keepImage(p, d, qxiMergeHSV(ia, ib, p.img[c], (r.byte() & 1) ? p.img[d] : nullptr));
+        break;
     case 32: keepImage(p, c, qxiConvertRgbToYCbCr(ia, dst)); break;
     case 33: keepImage(p, c, qxiConvertYCbCrToRgb(ia, dst)); break;
     case 34: keepImage(p, c, qxiGetYCbCrChannel(ia, r.num(), dst)); break;
-    case 35: keepImage(p, d, qxiMergeYCbCr(ia, ib, p.img[c], (r.byte() & 1) ? p.img[d] : nullptr)); break;
+    case 35:
+        keepImage(p, d, qxiMergeYCbCr(ia, ib, p.img[c], (r.byte() & 1) ? p.img[d] : nullptr));
+        break;
     case 36: qxiFlood(ia, static_cast<int32_t>(r.u32())); break;
     case 37: {
         uint8_t mode = r.byte();
@@ -293,8 +311,14 @@ void step(Pool &p, Reader &r)
         break;
     }
     case 39: qxiFloodMat2(ia, p.mat[c]); break;
-    case 40: qxiIsDimSame(ia, ib); qxiGetDepth(ia); qxiGetChannels(ia); qxiBytesPerPixel(ia);
-        qxiGetSize(ia); touch(ia); break;
+    case 40:
+        qxiIsDimSame(ia, ib);
+        qxiGetDepth(ia);
+        qxiGetChannels(ia);
+        qxiBytesPerPixel(ia);
+        qxiGetSize(ia);
+        touch(ia);
+        break;
     // matrices
     case 41: p.setMatrix(a, qxCreateMatrix(r.dataType(), r.rows(), r.dim())); break;
     case 42: {
@@ -306,7 +330,8 @@ void step(Pool &p, Reader &r)
                 break; // the caller's buffer must hold height rows of pitch bytes
             len = static_cast<size_t>(row * h);
         }
-        p.setMatrix(a, qxCreateMatrixEx(t, h, w, p.buffer(len, r), static_cast<uint32_t>(len), pitch));
+        p.setMatrix(a,
+                    qxCreateMatrixEx(t, h, w, p.buffer(len, r), static_cast<uint32_t>(len), pitch));
         break;
     }
     case 43: {
@@ -335,23 +360,32 @@ void step(Pool &p, Reader &r)
         break;
     }
     case 45: qxmZero((r.byte() & 1) ? reinterpret_cast<QxMatrix *>(ia) : p.mat[a]); break;
-    case 46: qxmReshapeEx((r.byte() & 1) ? reinterpret_cast<QxMatrix *>(ia) : p.mat[a],
-                          r.dataType(), r.rows(), r.dim()); break;
-    case 47: qxmReshape((r.byte() & 1) ? reinterpret_cast<QxMatrix *>(ia) : p.mat[a], r.rows(),
-                        r.dim()); break;
-    case 48: qxmFlip((r.byte() & 1) ? reinterpret_cast<QxMatrix *>(ia) : p.mat[a], r.byte() % 4); break;
+    case 46:
+        qxmReshapeEx((r.byte() & 1) ? reinterpret_cast<QxMatrix *>(ia) : p.mat[a], r.dataType(),
+                     r.rows(), r.dim());
+        break;
+    case 47:
+        qxmReshape((r.byte() & 1) ? reinterpret_cast<QxMatrix *>(ia) : p.mat[a], r.rows(), r.dim());
+        break;
+    case 48:
+        qxmFlip((r.byte() & 1) ? reinterpret_cast<QxMatrix *>(ia) : p.mat[a], r.byte() % 4);
+        break;
     case 49: {
         uint8_t m = r.byte();
         const QxMatrix *src = (m & 1) ? reinterpret_cast<QxMatrix *>(ia) : p.mat[a];
         QxMatrix *to = (m & 2) ? reinterpret_cast<QxMatrix *>(ib) : p.mat[b];
-        const QxMatrix *mk = (m & 4) ? reinterpret_cast<QxMatrix *>(p.mask[c])
-                             : (m & 8) ? p.mat[c] : nullptr;
+        const QxMatrix *mk = (m & 4)   ? reinterpret_cast<QxMatrix *>(p.mask[c])
+                             : (m & 8) ? p.mat[c]
+                                       : nullptr;
         qxmCopy(src, to, mk);
         break;
     }
     case 50: qxmDetachBuffer(p.mat[a]); break;
     // masks
-    case 51: p.setMask(a, qxCreateMask(r.byte() < 200 ? r.byte() % 6 : 50 + r.byte() % 5, r.dim(), r.rows())); break;
+    case 51:
+        p.setMask(
+            a, qxCreateMask(r.byte() < 200 ? r.byte() % 6 : 50 + r.byte() % 5, r.dim(), r.rows()));
+        break;
     case 52: {
         int32_t w = r.dim(), h = r.rows(), pitch = r.num();
         int64_t len = w > 0 && h > 0 && w < 100 && h < 100 ? static_cast<int64_t>(w) * h : 16;
@@ -377,22 +411,42 @@ void step(Pool &p, Reader &r)
         break;
     }
     case 57: qmkMerge(p.mask[a], p.mask[b], r.byte() % 8 + 16); break;
-    case 58: qmkMergeEx(p.mask[a], p.mask[b], r.num(), r.num(), r.num(), r.num(), r.byte() % 8 + 16); break;
+    case 58:
+        qmkMergeEx(p.mask[a], p.mask[b], r.num(), r.num(), r.num(), r.num(), r.byte() % 8 + 16);
+        break;
     case 59: {
         uint8_t m = r.byte() % 4;
-        if (m == 0) qmkToggle(p.mask[a]);
-        else if (m == 1) qmkSetZero(p.mask[a]);
-        else if (m == 2) qmkSetOne(p.mask[a]);
-        else { qmkGetArea(p.mask[a]); qmkIsEmpty(p.mask[a]); qmkSetReferPos(p.mask[a], r.num(), r.num()); }
+        if (m == 0)
+            qmkToggle(p.mask[a]);
+        else if (m == 1)
+            qmkSetZero(p.mask[a]);
+        else if (m == 2)
+            qmkSetOne(p.mask[a]);
+        else {
+            qmkGetArea(p.mask[a]);
+            qmkIsEmpty(p.mask[a]);
+            qmkSetReferPos(p.mask[a], r.num(), r.num());
+        }
         break;
     }
     case 60: keepImage(p, c, qmkDeriveImage(p.mask[a])); break;
-    case 61: keepImage(p, c, qmkDeriveImageEx(p.mask[a], (r.byte() & 1) ? ib : nullptr, r.byte() & 1)); break;
+    case 61:
+        keepImage(p, c, qmkDeriveImageEx(p.mask[a], (r.byte() & 1) ? ib : nullptr, r.byte() & 1));
+        break;
     case 62: keepMask(p, c, qmkDeriveMask(ia)); break;
-    case 63: keepMask(p, c, qmkDeriveMaskEx(ia, r.u32(), r.byte() % 4, (r.byte() & 1) ? p.mask[b] : nullptr)); break;
+    case 63:
+        keepMask(p, c,
+                 qmkDeriveMaskEx(ia, r.u32(), r.byte() % 4, (r.byte() & 1) ? p.mask[b] : nullptr));
+        break;
     // pixel operations
-    case 64: qxCopyPixels(ia, r.num(), r.num(), r.num(), r.num(), ib, r.num(), r.num(), r.num(), r.num()); break;
-    case 65: qxGetPixel(ia, r.num(), r.num()); qxSetPixel(ia, r.num(), r.num(), static_cast<int32_t>(r.u32())); break;
+    case 64:
+        qxCopyPixels(ia, r.num(), r.num(), r.num(), r.num(), ib, r.num(), r.num(), r.num(),
+                     r.num());
+        break;
+    case 65:
+        qxGetPixel(ia, r.num(), r.num());
+        qxSetPixel(ia, r.num(), r.num(), static_cast<int32_t>(r.u32()));
+        break;
     case 66: {
         int32_t n = r.byte() % 9;
         std::vector<__qx_point_> pts(static_cast<size_t>(n));
@@ -401,7 +455,9 @@ void step(Pool &p, Reader &r)
         qxSetPixelE1(ia, n ? pts.data() : nullptr, n - (r.byte() & 1), r.num(), r.num(), 7);
         break;
     }
-    case 67: qxSetLine(ia, {r.num(), r.num()}, {r.num(), r.num()}, static_cast<int32_t>(r.u32())); break;
+    case 67:
+        qxSetLine(ia, {r.num(), r.num()}, {r.num(), r.num()}, static_cast<int32_t>(r.u32()));
+        break;
     case 68: qxSetPixelEx(ia, r.num(), r.num(), r.byte() & 1); break;
     case 69: qxRemoveBorder(ia); break;
     case 70: {

@@ -48,9 +48,10 @@ int main(int argc, char **argv)
     std::string mk = "mkdir -p '" + dir + "'";
     if (std::system(mk.c_str()) != 0)
         return 1;
-    const Seed seeds[] = {{"bmp", 0, 4},  {"jpg", 2, 6},  {"png", 13, 7},  {"ppm", 14, 8},
-                          {"tga", 17, 9}, {"tif", 18, 10}, {"gif", 25, 12}, {"j2k", 30, 20},
-                          {"detect_png", 13, 0x80}, {"detect_tif", 18, 0x81}};
+    const Seed seeds[] = {{"bmp", 0, 4},           {"jpg", 2, 6},   {"png", 13, 7},
+                          {"ppm", 14, 8},          {"tga", 17, 9},  {"tif", 18, 10},
+                          {"gif", 25, 12},         {"j2k", 30, 20}, {"detect_png", 13, 0x80},
+                          {"detect_tif", 18, 0x81}};
     const int32_t types[] = {QIT_BIN, QIT_GRAY, QIT_RGB, QIT_RGBA};
     std::vector<uint8_t> buf(1 << 20);
     for (const Seed &s : seeds)
@@ -67,8 +68,8 @@ int main(int argc, char **argv)
         }
     // The hand-made hostile files of the porta tests, each behind the
     // selector byte that picks its format (and the Ex and page loads).
-    const int32_t table[] = {-1, -1, -1, -1, 0, 1, 2, 13, 14, 17, 18, 20, 25,
-                             10, 16, 23, 24, 26, 28, 15, 30, 31, 33, 19, 5, 12};
+    const int32_t table[] = {-1, -1, -1, -1, 0,  1,  2,  13, 14, 17, 18, 20, 25,
+                             10, 16, 23, 24, 26, 28, 15, 30, 31, 33, 19, 5,  12};
     constexpr int kTable = sizeof table / sizeof table[0];
     for (const hostile::File &f : hostile::files()) {
         int index = 0;

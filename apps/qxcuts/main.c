@@ -21,8 +21,8 @@
 enum { kZoom = 2, kCols = 5, kRows = 3, kPlotH = 70, kShapes = 14 };
 
 static const __qx_rgba_ kPalette[kShapes] = {
-    {235, 50, 50, 255},  {40, 205, 70, 255},  {255, 150, 0, 255},  {60, 140, 255, 255},
-    {225, 60, 225, 255}, {0, 200, 215, 255},  {245, 225, 0, 255},  {255, 90, 140, 255},
+    {235, 50, 50, 255},   {40, 205, 70, 255},   {255, 150, 0, 255},  {60, 140, 255, 255},
+    {225, 60, 225, 255},  {0, 200, 215, 255},   {245, 225, 0, 255},  {255, 90, 140, 255},
     {150, 110, 255, 255}, {120, 230, 160, 255}, {255, 190, 90, 255}, {90, 200, 255, 255},
     {255, 255, 255, 255}, {200, 255, 60, 255}};
 
@@ -31,8 +31,14 @@ static void shape(QxCut *cut, int type)
 {
     switch (type) {
     case QCT_BULLSEYE: qctSetGeometry(cut, 4, 4); break;
-    case QCT_RAKE: qctSetGeometry(cut, 5, 6); qctSetGeometry(cut, 4, 20); break;
-    case QCT_SPOKE: qctSetGeometry(cut, 5, 8); qctSetGeometry(cut, 4, 10); break;
+    case QCT_RAKE:
+        qctSetGeometry(cut, 5, 6);
+        qctSetGeometry(cut, 4, 20);
+        break;
+    case QCT_SPOKE:
+        qctSetGeometry(cut, 5, 8);
+        qctSetGeometry(cut, 4, 10);
+        break;
     case QCT_ELLIPSE:
         qctSetGeometry(cut, 2, 28);
         qctSetGeometry(cut, 3, 13);
@@ -47,7 +53,11 @@ static void shape(QxCut *cut, int type)
         qctSetGeometry(cut, 3, 50);
         qctSetGeometry(cut, 6, 3);
         break;
-    case QCT_ARC: qctSetGeometry(cut, 3, 120); qctSetGeometry(cut, 4, 330); qctSetGeometry(cut, 1, 50); break;
+    case QCT_ARC:
+        qctSetGeometry(cut, 3, 120);
+        qctSetGeometry(cut, 4, 330);
+        qctSetGeometry(cut, 1, 50);
+        break;
     case QCT_ANYSEG: {
         const double v[] = {8, 20, 70, 40, 8, 60, 70, 85};
         qctSetGeometry(cut, -1, 4);
@@ -60,9 +70,19 @@ static void shape(QxCut *cut, int type)
         qctSetGeometry(cut, 3, 75);
         qctSetGeometry(cut, 4, 20);
         break;
-    case QCT_POINT: qctSetGeometry(cut, 0, 40); qctSetGeometry(cut, 1, 50); break;
-    case QCT_LINE: qctSetGeometry(cut, 1, 20); qctSetGeometry(cut, 3, 80); break;
-    case QCT_CIRCLE: qctSetGeometry(cut, 0, 40); qctSetGeometry(cut, 1, 50); qctSetGeometry(cut, 2, 28); break;
+    case QCT_POINT:
+        qctSetGeometry(cut, 0, 40);
+        qctSetGeometry(cut, 1, 50);
+        break;
+    case QCT_LINE:
+        qctSetGeometry(cut, 1, 20);
+        qctSetGeometry(cut, 3, 80);
+        break;
+    case QCT_CIRCLE:
+        qctSetGeometry(cut, 0, 40);
+        qctSetGeometry(cut, 1, 50);
+        qctSetGeometry(cut, 2, 28);
+        break;
     default: break;
     }
     qctUpdateMap(cut);
@@ -150,14 +170,14 @@ int main(int argc, char **argv)
     __g_pen_ *old = qxgSelectPen(dc, &grid);
     qxgSetCurrentLayer(dc, 2);
     for (int i = 0; i < kCols * kRows; ++i) {
-        __qx_rect r = {(i % kCols) * cellW, (i / kCols) * kPlotH,
-                       (i % kCols + 1) * cellW - 1, (i / kCols + 1) * kPlotH - 1};
+        __qx_rect r = {(i % kCols) * cellW, (i / kCols) * kPlotH, (i % kCols + 1) * cellW - 1,
+                       (i / kCols + 1) * kPlotH - 1};
         qxgDrawRect(dc, r, 0, NULL);
     }
     qxgSetCurrentLayer(dc, 1);
     for (int i = 0; i < kCols * kRows; ++i) {
-        __qx_rect r = {(i % kCols) * cellW, (i / kCols) * cellH,
-                       (i % kCols + 1) * cellW - 1, (i / kCols + 1) * cellH - 1};
+        __qx_rect r = {(i % kCols) * cellW, (i / kCols) * cellH, (i % kCols + 1) * cellW - 1,
+                       (i / kCols + 1) * cellH - 1};
         qxgDrawRect(dc, r, 0, NULL);
     }
 
@@ -181,9 +201,9 @@ int main(int argc, char **argv)
 
         __qx_rect_f64_ b = qctGetBoundRect(cut);
         printf("%-2d %-10s paths %-3d items %-5d bounds (%.1f, %.1f)-(%.1f, %.1f)\n", type,
-               (const char *[]){"point", "line", "arc", "circle", "bull's-eye", "rake",
-                                "spoke", "polyline", "ellipse", "two segs", "polygon",
-                                "arch", "free segs", "rectangle"}[type],
+               (const char *[]){"point", "line", "arc", "circle", "bull's-eye", "rake", "spoke",
+                                "polyline", "ellipse", "two segs", "polygon", "arch", "free segs",
+                                "rectangle"}[type],
                qctGetCount(cut), itemCount(cut), b.left, b.top, b.right, b.bottom);
         qxDestroyCut(cut);
     }

@@ -63,9 +63,18 @@ static int saveSideBySide(const char *name, const QxImage *before, const QxImage
 
 typedef void (*Operation)(QxImage *image);
 
-static void bright(QxImage *i) { qxAdjustBright(i, 40); }
-static void contrast(QxImage *i) { qxAdjustContrast(i, 60); }
-static void gammaUp(QxImage *i) { qxAdjustGamma(i, 1.8); }
+static void bright(QxImage *i)
+{
+    qxAdjustBright(i, 40);
+}
+static void contrast(QxImage *i)
+{
+    qxAdjustContrast(i, 60);
+}
+static void gammaUp(QxImage *i)
+{
+    qxAdjustGamma(i, 1.8);
+}
 static void redCurve(QxImage *i)
 {
     uint8_t lut[256];
@@ -74,14 +83,38 @@ static void redCurve(QxImage *i)
         lut[v] = (uint8_t)(v < 128 ? v * v / 128 : 255 - (255 - v) * (255 - v) / 128);
     qxAdjustCurve(i, lut, 4);
 }
-static void yiq(QxImage *i) { qxAdjustBrightYIQ(i, 20, 80, 0); }
-static void hue(QxImage *i) { qxAdjustHue(i, 120); }
-static void valueDown(QxImage *i) { qxAdjustBrightHSV(i, -40); }
-static void saturate(QxImage *i) { qxAdjustSaturation(i, 70); }
-static void blur(QxImage *i) { qxBlurGs(i, 30); }
-static void sharpen(QxImage *i) { qxSharpenGs(i, 15); }
-static void dither(QxImage *i) { qxColorDither(i, 0, 2); }
-static void ditherClustered(QxImage *i) { qxColorDither(i, 4, 3); }
+static void yiq(QxImage *i)
+{
+    qxAdjustBrightYIQ(i, 20, 80, 0);
+}
+static void hue(QxImage *i)
+{
+    qxAdjustHue(i, 120);
+}
+static void valueDown(QxImage *i)
+{
+    qxAdjustBrightHSV(i, -40);
+}
+static void saturate(QxImage *i)
+{
+    qxAdjustSaturation(i, 70);
+}
+static void blur(QxImage *i)
+{
+    qxBlurGs(i, 30);
+}
+static void sharpen(QxImage *i)
+{
+    qxSharpenGs(i, 15);
+}
+static void dither(QxImage *i)
+{
+    qxColorDither(i, 0, 2);
+}
+static void ditherClustered(QxImage *i)
+{
+    qxColorDither(i, 4, 3);
+}
 static void ditherGray(QxImage *i)
 {
     qxiCvt24To8(i, 0);
@@ -193,10 +226,18 @@ int main(int argc, char **argv)
         const char *name;
         Operation op;
     } ops[] = {
-        {"bright", bright},       {"contrast", contrast}, {"gamma", gammaUp},
-        {"curve-red", redCurve},  {"yiq", yiq},           {"hue", hue},
-        {"value", valueDown},     {"saturation", saturate}, {"blur", blur},
-        {"sharpen", sharpen},     {"dither", dither},     {"dither-clustered", ditherClustered},
+        {"bright", bright},
+        {"contrast", contrast},
+        {"gamma", gammaUp},
+        {"curve-red", redCurve},
+        {"yiq", yiq},
+        {"hue", hue},
+        {"value", valueDown},
+        {"saturation", saturate},
+        {"blur", blur},
+        {"sharpen", sharpen},
+        {"dither", dither},
+        {"dither-clustered", ditherClustered},
         {"dither-gray", ditherGray},
     };
     const char *input = argc > 1 ? argv[1] : QX_SAMPLE_IMAGE;

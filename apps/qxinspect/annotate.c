@@ -10,7 +10,7 @@ typedef struct Rgb {
     uint8_t r, g, b;
 } Rgb;
 
-static const Rgb kPalette[] = {{235, 50, 50},  {40, 205, 70},  {255, 150, 0}, {60, 140, 255},
+static const Rgb kPalette[] = {{235, 50, 50},  {40, 205, 70}, {255, 150, 0}, {60, 140, 255},
                                {225, 60, 225}, {0, 200, 215}, {245, 225, 0}};
 static const Rgb kLabelBack = {20, 20, 20};
 

@@ -97,12 +97,12 @@ static int inspect(const InspectOptions *o)
     QxImage *picture = qxLoadImage(o->input, NULL, 0);
     if (!picture) {
         int32_t code = qxGetLastError();
-        fprintf(stderr, "qxinspect: cannot read image '%s': error %d, %s\n", o->input,
-                (int)code, qxGetErrorMessage(code));
+        fprintf(stderr, "qxinspect: cannot read image '%s': error %d, %s\n", o->input, (int)code,
+                qxGetErrorMessage(code));
         return 1;
     }
-    printf("picture    %s (%d x %d, %s)\n", o->input, (int)picture->width,
-           (int)picture->height, typeName(picture->imageType));
+    printf("picture    %s (%d x %d, %s)\n", o->input, (int)picture->width, (int)picture->height,
+           typeName(picture->imageType));
 
     int threshold = -1;
     QxImage *binary = binarize(picture, o->threshold, &threshold);

@@ -70,8 +70,8 @@ void printTable(FILE *out, const BlobMeasure *m, int32_t count)
         snprintf(centroid, sizeof centroid, "%.1f, %.1f", m[i].centroid.x, m[i].centroid.y);
         snprintf(box, sizeof box, "%d, %d, %d x %d", (int)m[i].offset.x, (int)m[i].offset.y,
                  (int)m[i].width, (int)m[i].height);
-        fprintf(out, "%4d %8u %18s %20s %10d %12.3f\n", (int)(i + 1), (unsigned)m[i].area,
-                centroid, box, (int)m[i].perimeter, m[i].circularity);
+        fprintf(out, "%4d %8u %18s %20s %10d %12.3f\n", (int)(i + 1), (unsigned)m[i].area, centroid,
+                box, (int)m[i].perimeter, m[i].circularity);
     }
 }
 

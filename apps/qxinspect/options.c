@@ -76,7 +76,8 @@ int parseOptions(int argc, char **argv, InspectOptions *options)
             if (!value)
                 return -1;
             if (!parseNumber(value, 0, 255, &v)) {
-                fprintf(stderr, "qxinspect: threshold must be a whole number from 0 to 255, not '%s'\n",
+                fprintf(stderr,
+                        "qxinspect: threshold must be a whole number from 0 to 255, not '%s'\n",
                         value);
                 return -1;
             }
@@ -86,7 +87,8 @@ int parseOptions(int argc, char **argv, InspectOptions *options)
             if (!value)
                 return -1;
             if (!parseNumber(value, 0, 2147483647L, &v)) {
-                fprintf(stderr, "qxinspect: minimum area must be a whole number of pixels, not '%s'\n",
+                fprintf(stderr,
+                        "qxinspect: minimum area must be a whole number of pixels, not '%s'\n",
                         value);
                 return -1;
             }

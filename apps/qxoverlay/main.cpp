@@ -10,8 +10,8 @@
 // --state, the controls are loaded from that file at start when it exists.
 #include "host.h"
 
-#include <qx/pixo.h>
 #include <qx/pelo.h>
+#include <qx/pixo.h>
 #include <qx/porta.h>
 
 #include <glib-unix.h>
@@ -106,7 +106,7 @@ gboolean onMotion(GtkWidget *w, GdkEventMotion *e, gpointer data)
     auto &v = *static_cast<Viewer *>(data);
     unsigned flags = (e->state & GDK_BUTTON1_MASK) ? MK_LBUTTON : 0;
     v.host.TrackMouse(WM_MOUSEMOVE, flags, pointOf(e->x, e->y));
-    static const char *names[] = {"default", "crosshair", "move",      "ew-resize",
+    static const char *names[] = {"default",   "crosshair",   "move",        "ew-resize",
                                   "ns-resize", "nwse-resize", "nesw-resize", "pointer"};
     int shape = v.window.cursorShape;
     if (shape < 0 || shape > 7)
@@ -128,8 +128,8 @@ void save(Viewer &v)
     while (gtk_events_pending())
         gtk_main_iteration();
     GdkWindow *gw = gtk_widget_get_window(v.area);
-    GdkPixbuf *pb = gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw),
-                                               gdk_window_get_height(gw));
+    GdkPixbuf *pb =
+        gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw));
     if (!pb || !gdk_pixbuf_save(pb, v.shotPath.c_str(), "png", nullptr, nullptr))
         std::fprintf(stderr, "qxoverlay: cannot write %s\n", v.shotPath.c_str());
     if (pb)

@@ -54,8 +54,8 @@
 #ifndef QX_BLOB_H
 #define QX_BLOB_H
 
-#include "qxtypes.h"
 #include "colx.h"
+#include "qxtypes.h"
 #include "survo.h"
 #include "veil.h"
 

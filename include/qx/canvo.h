@@ -76,13 +76,13 @@ typedef void (*QxWindowInvalidate)(struct QxWindow *window, const __qx_rect *dir
  * fields and set cursorShape; the host shows that shape.  The record must
  * outlive every context bound to it. */
 typedef struct QxWindow {
-    int32_t width;               /* client width in pixels */
-    int32_t height;              /* client height in pixels */
-    __qx_point_ cursor;          /* cursor position in client coordinates */
-    int32_t cursorShape;         /* QXW_CURSOR_*, the shape last chosen */
+    int32_t width;                 /* client width in pixels */
+    int32_t height;                /* client height in pixels */
+    __qx_point_ cursor;            /* cursor position in client coordinates */
+    int32_t cursorShape;           /* QXW_CURSOR_*, the shape last chosen */
     QxWindowInvalidate invalidate; /* may be null */
     void *invalidateParam;
-    void *hostData;              /* the host's own, never touched */
+    void *hostData; /* the host's own, never touched */
 } QxWindow;
 
 /* Fills a window record: the client size, cursor at (0, 0) with the arrow
@@ -118,14 +118,14 @@ QX_API void qxwInvalidate(QxWindow *window, const __qx_rect *dirty) QX_NOEXCEPT;
 #define QXG_BRUSH_SOLID 9
 
 typedef struct __g_pen_ {
-    int32_t width;       /* in display pixels; below 1 draws 1 */
-    __qx_rgba_ colour;   /* a = 255 opaque */
-    int32_t style;       /* QXG_PEN_* */
+    int32_t width;     /* in display pixels; below 1 draws 1 */
+    __qx_rgba_ colour; /* a = 255 opaque */
+    int32_t style;     /* QXG_PEN_* */
 } __g_pen_;
 
 typedef struct __g_brush_ {
-    int32_t style;       /* QXG_BRUSH_* */
-    int32_t hatch;       /* reserved, 0 */
+    int32_t style; /* QXG_BRUSH_* */
+    int32_t hatch; /* reserved, 0 */
     __qx_rgba_ colour;
 } __g_brush_;
 

@@ -93,9 +93,9 @@ typedef struct QxSequence {
     int32_t total; /* number of items */
     int32_t flags; /* given at creation; stored, not interpreted */
     QxMemoryStore *nodeStore;
-    QxRecycler recycler; /* fixed at creation; may be null */
-    void *reserved1;     /* always null */
-    void *reserved2;     /* always null */
+    QxRecycler recycler;     /* fixed at creation; may be null */
+    void *reserved1;         /* always null */
+    void *reserved2;         /* always null */
     QxComparison comparison; /* set: the sequence refuses to be merged into */
     void *comparisonParam;
     QxSequenceNode *first;
@@ -136,11 +136,11 @@ typedef struct QxClusterBlock {
  * from startBlock at byte (i % delta) * elemSize; every block but endBlock is
  * full; blockCount is total / delta rounded up. */
 typedef struct QxCluster {
-    int32_t kind;     /* QX_KIND_CLUSTER (258) */
-    int32_t total;    /* number of elements */
-    int32_t flags;    /* given at creation (-1 from qxCreateCluster) */
-    int32_t dataType; /* element type code; 7 from qxCreateClusterEx */
-    int32_t elemSize; /* bytes per element, at least 1 */
+    int32_t kind;             /* QX_KIND_CLUSTER (258) */
+    int32_t total;            /* number of elements */
+    int32_t flags;            /* given at creation (-1 from qxCreateCluster) */
+    int32_t dataType;         /* element type code; 7 from qxCreateClusterEx */
+    int32_t elemSize;         /* bytes per element, at least 1 */
     QxMemoryStore *nodeStore; /* not used by clusters */
     QxMemoryStore *dataStore; /* not used by clusters */
     QxRecycler recycler;      /* called with the address of a leaving element */
@@ -204,20 +204,20 @@ typedef struct QxList {
 
 /* A tree item: 48 bytes from the tree's node store. */
 typedef struct QxTreeNode {
-    int64_t flags; /* low 32 bits: the item's flags, sign-extended */
-    struct QxTreeNode *prev; /* previous sibling */
-    struct QxTreeNode *next; /* next sibling */
+    int64_t flags;             /* low 32 bits: the item's flags, sign-extended */
+    struct QxTreeNode *prev;   /* previous sibling */
+    struct QxTreeNode *next;   /* next sibling */
     struct QxTreeNode *parent; /* null at the root level */
     struct QxTreeNode *firstChild;
     void *value;
 } QxTreeNode;
 
 typedef struct QxTree {
-    int32_t kind;     /* QX_KIND_TREE (260) */
-    int32_t total;    /* number of items */
-    int32_t reserved; /* 0 */
-    int32_t dataType; /* 7; not used */
-    int32_t elemSize; /* 8; not used */
+    int32_t kind;             /* QX_KIND_TREE (260) */
+    int32_t total;            /* number of items */
+    int32_t reserved;         /* 0 */
+    int32_t dataType;         /* 7; not used */
+    int32_t elemSize;         /* 8; not used */
     QxMemoryStore *nodeStore; /* 48-byte items */
     QxMemoryStore *dataStore; /* 8-byte items; no item uses it */
     QxRecycler recycler;
@@ -450,7 +450,8 @@ static inline void *qclWriteElem(QxClusterWriter *writer, const void *elem)
         writer->block = block;
         writer->blockCount++;
     }
-    slot = writer->block->data.ptr + (size_t)(writer->count % writer->delta) * (size_t)writer->elemSize;
+    slot = writer->block->data.ptr +
+           (size_t)(writer->count % writer->delta) * (size_t)writer->elemSize;
     memcpy(slot, elem, (size_t)writer->elemSize);
     writer->count++;
     if (writer->count % writer->delta == 0) {
@@ -491,7 +492,8 @@ static inline void *qclReadElem(QxClusterReader *reader)
  * with QX_ERR_BAD_TYPE for a code outside 0 .. 511.  flags is -1. */
 QX_API QxCluster *qxCreateCluster(int32_t dataType, QxRecycler recycler) QX_NOEXCEPT;
 /* dataType 7; null with QX_ERR_BAD_SIZE for elemSize below 1. */
-QX_API QxCluster *qxCreateClusterEx(int32_t elemSize, int32_t flags, QxRecycler recycler) QX_NOEXCEPT;
+QX_API QxCluster *qxCreateClusterEx(int32_t elemSize, int32_t flags,
+                                    QxRecycler recycler) QX_NOEXCEPT;
 QX_API void qxDestroyCluster(QxCluster *cl) QX_NOEXCEPT;
 /* Remove every element (recycler per element, in order) and free the blocks. */
 QX_API void qclClear(QxCluster *cl) QX_NOEXCEPT;

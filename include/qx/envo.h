@@ -62,8 +62,7 @@ QX_API int32_t qxGetFontCountInRegister(void) QX_NOEXCEPT;
  * length; 0 (nothing copied) for an index outside the table, a null buffer,
  * a bufferSize of 0 or less, or a name whose length is not below
  * bufferSize. */
-QX_API int32_t qxGetFontNameInRegister(int32_t index, char *buffer,
-                                       int32_t bufferSize) QX_NOEXCEPT;
+QX_API int32_t qxGetFontNameInRegister(int32_t index, char *buffer, int32_t bufferSize) QX_NOEXCEPT;
 /* Copies the full path of the font file of family fontName in the requested
  * style and answers the path's length plus 1.  The face is chosen among the
  * adjacent faces whose names contain fontName: the first whose Italic and

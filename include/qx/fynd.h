@@ -117,10 +117,10 @@ QX_API double qxMatchSingle(const QxImage *scene, int32_t cx, int32_t cy, const 
  * unfit types, a bad mask, an unknown method, a null array, a capacity
  * below 1 or when memory runs out; -1 for methods +-1 and +-2 (0 for the
  * others) when the scene is narrower or lower than the template. */
-QX_API int32_t qxMatchPattern(const QxImage *scene, const QxImage *templ,
-                              const QxImage *templMask, int32_t method, int32_t searchMode,
-                              float stepRatio, double refineLimit, double acceptLimit,
-                              QxMatchResult *results, int32_t capacity) QX_NOEXCEPT;
+QX_API int32_t qxMatchPattern(const QxImage *scene, const QxImage *templ, const QxImage *templMask,
+                              int32_t method, int32_t searchMode, float stepRatio,
+                              double refineLimit, double acceptLimit, QxMatchResult *results,
+                              int32_t capacity) QX_NOEXCEPT;
 
 /* Descent search over the whole scene; at most one match, reported by its
  * centre.  Steps sx = max(2, floor(tw * stepRatio)), sy likewise.  The
@@ -164,18 +164,18 @@ QX_API int32_t qxMatchPatternE1(const QxImage *scene, const QxImage *pVeilScene,
  * answer is 1 - score / N when N > 0, else the raw score; without one the
  * position is left unchanged and the answer is 0.0, as for null images or
  * pointers, unfit types, bad masks or an unknown method. */
-QX_API double qxMatchSingleE1(const QxImage *scene, const QxImage *pVeilScene,
-                              const QxImage *templ, const QxImage *templMask, int32_t method,
-                              int32_t *x, int32_t *y, int32_t searchWidth, int32_t searchHeight,
-                              float stepRatio, float scoreLimit) QX_NOEXCEPT;
+QX_API double qxMatchSingleE1(const QxImage *scene, const QxImage *pVeilScene, const QxImage *templ,
+                              const QxImage *templMask, int32_t method, int32_t *x, int32_t *y,
+                              int32_t searchWidth, int32_t searchHeight, float stepRatio,
+                              float scoreLimit) QX_NOEXCEPT;
 
 /* As qxMatchSingleE1 with the window given as an inclusive rectangle of
  * centres (steps from its width right - left + 1 and its height); a null
  * or inverted rectangle finds nothing. */
-QX_API double qxMatchSingleE2(const QxImage *scene, const QxImage *pVeilScene,
-                              const QxImage *templ, const QxImage *templMask, int32_t method,
-                              const __qx_rect *searchRect, float stepRatio, float scoreLimit,
-                              int32_t *x, int32_t *y) QX_NOEXCEPT;
+QX_API double qxMatchSingleE2(const QxImage *scene, const QxImage *pVeilScene, const QxImage *templ,
+                              const QxImage *templMask, int32_t method, const __qx_rect *searchRect,
+                              float stepRatio, float scoreLimit, int32_t *x,
+                              int32_t *y) QX_NOEXCEPT;
 
 QX_END_DECLS
 

@@ -116,11 +116,9 @@ QX_API __qx_point_f64_ qxRotateLineE4(double x1, double y1, double x2, double y2
  * toward zero; E2 returns the integer sum / 2.0 as floats. */
 QX_API __qx_point_ qxDeriveMidPoint(__qx_point_ a, __qx_point_ b) QX_NOEXCEPT;
 QX_API __qx_point_f_ qxDeriveMidPointE1(__qx_point_f_ a, __qx_point_f_ b) QX_NOEXCEPT;
-QX_API __qx_point_f_ qxDeriveMidPointE2(int32_t x1, int32_t y1, int32_t x2,
-                                        int32_t y2) QX_NOEXCEPT;
+QX_API __qx_point_f_ qxDeriveMidPointE2(int32_t x1, int32_t y1, int32_t x2, int32_t y2) QX_NOEXCEPT;
 QX_API __qx_point_f64_ qxDeriveMidPointE3(__qx_point_f64_ a, __qx_point_f64_ b) QX_NOEXCEPT;
-QX_API __qx_point_f64_ qxDeriveMidPointE4(double x1, double y1, double x2,
-                                          double y2) QX_NOEXCEPT;
+QX_API __qx_point_f64_ qxDeriveMidPointE4(double x1, double y1, double x2, double y2) QX_NOEXCEPT;
 /* The point at signed distance dist from start along start->end (backwards
  * for a negative dist; along +x when start equals end); double precision,
  * half-up for the integer member. */
@@ -179,14 +177,14 @@ QX_API int32_t qxCalcPointToLineDist(__qx_point_ start, __qx_point_ end, __qx_po
                                      int32_t asLine) QX_NOEXCEPT;
 QX_API float qxCalcPointToLineDistE1(__qx_point_f_ start, __qx_point_f_ end, __qx_point_f_ p,
                                      int32_t asLine) QX_NOEXCEPT;
-QX_API double qxCalcPointToLineDistE2(__qx_point_f64_ start, __qx_point_f64_ end,
-                                      __qx_point_f64_ p, int32_t asLine) QX_NOEXCEPT;
-QX_API int32_t qxCalcPointToLineDistance(int32_t x, int32_t y, __qx_point_ start,
-                                         __qx_point_ end, int32_t asLine) QX_NOEXCEPT;
-QX_API float qxCalcPointToLineDistanceE1(int32_t x, int32_t y, __qx_point_ start,
-                                         __qx_point_ end, int32_t asLine) QX_NOEXCEPT;
-QX_API float qxCalcPointToLineDistanceE2(float x, float y, __qx_point_f_ start,
-                                         __qx_point_f_ end, int32_t asLine) QX_NOEXCEPT;
+QX_API double qxCalcPointToLineDistE2(__qx_point_f64_ start, __qx_point_f64_ end, __qx_point_f64_ p,
+                                      int32_t asLine) QX_NOEXCEPT;
+QX_API int32_t qxCalcPointToLineDistance(int32_t x, int32_t y, __qx_point_ start, __qx_point_ end,
+                                         int32_t asLine) QX_NOEXCEPT;
+QX_API float qxCalcPointToLineDistanceE1(int32_t x, int32_t y, __qx_point_ start, __qx_point_ end,
+                                         int32_t asLine) QX_NOEXCEPT;
+QX_API float qxCalcPointToLineDistanceE2(float x, float y, __qx_point_f_ start, __qx_point_f_ end,
+                                         int32_t asLine) QX_NOEXCEPT;
 /* Smallest distance from (x, y) to the polyline (closing segment included
  * when closed is non-zero and count >= 3); 0 for null points or count <= 0. */
 QX_API int32_t qxCalcPointToPolylineDistance(int32_t x, int32_t y, const __qx_point_ *points,
@@ -216,21 +214,18 @@ QX_API double qxCalcPolylineLengthE2(const __qx_point_f64_ *points, int32_t coun
 /* Mean of the points; the integer member divides the 64-bit sum truncating
  * toward zero. */
 QX_API __qx_point_ qxCalcPolygonCenter(const __qx_point_ *points, int32_t count) QX_NOEXCEPT;
-QX_API __qx_point_f_ qxCalcPolygonCenterE1(const __qx_point_f_ *points,
-                                           int32_t count) QX_NOEXCEPT;
+QX_API __qx_point_f_ qxCalcPolygonCenterE1(const __qx_point_f_ *points, int32_t count) QX_NOEXCEPT;
 QX_API __qx_point_f64_ qxCalcPolygonCenterE2(const __qx_point_f64_ *points,
                                              int32_t count) QX_NOEXCEPT;
 /* (min x, min y, max x, max y); all zero for null points or count <= 0. */
 QX_API __qx_rect qxCalcBoundRect(const __qx_point_ *points, int32_t count) QX_NOEXCEPT;
 QX_API __qx_rect_f_ qxCalcBoundRectE1(const __qx_point_f_ *points, int32_t count) QX_NOEXCEPT;
-QX_API __qx_rect_f64_ qxCalcBoundRectE2(const __qx_point_f64_ *points,
-                                        int32_t count) QX_NOEXCEPT;
+QX_API __qx_rect_f64_ qxCalcBoundRectE2(const __qx_point_f64_ *points, int32_t count) QX_NOEXCEPT;
 /* Copies the vertices from, from+1, ..., to of the closed polygon src into
  * dst (wrapping through the closing edge when from > to), at most dstCount
  * of them; returns the number copied, 0 for bad arguments. */
 QX_API int32_t qxGetSubPolygonVertex(const __qx_point_ *src, int32_t srcCount, int32_t from,
-                                     int32_t to, __qx_point_ *dst,
-                                     int32_t dstCount) QX_NOEXCEPT;
+                                     int32_t to, __qx_point_ *dst, int32_t dstCount) QX_NOEXCEPT;
 /* Length of the path from vertex from to vertex to - 1 along the closed
  * polygon (wrapping when from > to); 1.0 when from equals to. */
 QX_API double qxGetSubPolygonPerimeter(const __qx_point_ *points, int32_t count, int32_t from,
@@ -254,8 +249,8 @@ QX_API int32_t qxIsPointInPolygonE6(double x, double y, const __qx_point_f64_ *p
 QX_API int32_t qxIsPointInPolygonE4(int32_t x, int32_t y, const __qx_point_ *inner,
                                     int32_t innerCount, const __qx_point_ *outer,
                                     int32_t outerCount) QX_NOEXCEPT;
-QX_API int32_t qxIsPointInPolygonE5(int32_t x, int32_t y, const __qx_point_ *poly,
-                                    int32_t count, int32_t *onEdge) QX_NOEXCEPT;
+QX_API int32_t qxIsPointInPolygonE5(int32_t x, int32_t y, const __qx_point_ *poly, int32_t count,
+                                    int32_t *onEdge) QX_NOEXCEPT;
 /* 1 when every point of pts is inside poly (count >= 4), or, with
  * allowVertex non-zero, equal to one of its vertices. */
 QX_API int32_t qxIsSubPolygon(const __qx_point_ *poly, int32_t count, const __qx_point_ *pts,
@@ -265,8 +260,7 @@ QX_API int32_t qxIsSubPolygon(const __qx_point_ *poly, int32_t count, const __qx
  * centre by angle degrees, and scaling. */
 QX_API void qxMovePolylineI32(__qx_point_ *points, int32_t count, int32_t dx,
                               int32_t dy) QX_NOEXCEPT;
-QX_API void qxMovePolylineF32(__qx_point_f_ *points, int32_t count, float dx,
-                              float dy) QX_NOEXCEPT;
+QX_API void qxMovePolylineF32(__qx_point_f_ *points, int32_t count, float dx, float dy) QX_NOEXCEPT;
 QX_API void qxMovePolylineF64(__qx_point_f64_ *points, int32_t count, double dx,
                               double dy) QX_NOEXCEPT;
 QX_API void qxRotateVertex(__qx_point_ *points, int32_t count, int32_t cx, int32_t cy,
@@ -279,8 +273,7 @@ QX_API void qxRotateVertexE2(__qx_point_f64_ *points, int32_t count, double cx, 
 QX_API void qxScaleVertex(__qx_point_ *points, int32_t count, float sx, float sy) QX_NOEXCEPT;
 QX_API void qxScaleVertexE1(__qx_point_f64_ *points, int32_t count, double sx,
                             double sy) QX_NOEXCEPT;
-QX_API void qxScaleVertexE2(__qx_point_f_ *points, int32_t count, float sx,
-                            float sy) QX_NOEXCEPT;
+QX_API void qxScaleVertexE2(__qx_point_f_ *points, int32_t count, float sx, float sy) QX_NOEXCEPT;
 
 /* Rewrites a chain of neighbouring pixels in place as the end points of its
  * straight runs; returns the new count (never more than count; count itself
@@ -466,8 +459,8 @@ QX_API int32_t qxPowerE1(int32_t x, int32_t n) QX_NOEXCEPT;
  * qxCalcArcCenterE1 also writes 0 to cx and cy.  qxCalcArcCenter computes
  * in single precision, the others in double.  cx and cy are required
  * except for qxCalcArcCenterE1; radius may be null everywhere. */
-QX_API int32_t qxCalcArcCenter(__qx_point_ p, __qx_point_ q, __qx_point_ r, float *cx,
-                               float *cy, float *radius) QX_NOEXCEPT;
+QX_API int32_t qxCalcArcCenter(__qx_point_ p, __qx_point_ q, __qx_point_ r, float *cx, float *cy,
+                               float *radius) QX_NOEXCEPT;
 QX_API int32_t qxCalcArcCenterE1(__qx_point_f_ p, __qx_point_f_ q, __qx_point_f_ r, float *cx,
                                  float *cy, float *radius) QX_NOEXCEPT;
 QX_API int32_t qxCalcArcCenterEx(__qx_point_ p, __qx_point_ q, __qx_point_ r, double *cx,
@@ -504,12 +497,10 @@ QX_API int32_t qxGenEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, __qx
  * After a failed fit the ellipse is all zero and the figures are infinite
  * or not a number. */
 QX_API int32_t qxApproxEllipse(__qx_point_ *points, int32_t count, __qx_box2d_ *ellipse,
-                               double *meanError, double *maxError,
-                               double *minError) QX_NOEXCEPT;
+                               double *meanError, double *maxError, double *minError) QX_NOEXCEPT;
 
 /* Not implemented: always -1. */
-QX_API int32_t qxIsPointInsideCircle(__qx_point_ p, __qx_point_ centre,
-                                     int32_t radius) QX_NOEXCEPT;
+QX_API int32_t qxIsPointInsideCircle(__qx_point_ p, __qx_point_ centre, int32_t radius) QX_NOEXCEPT;
 QX_API int32_t qxIsPointInsideCircleE1(__qx_point_f_ p, __qx_point_f_ centre,
                                        float radius) QX_NOEXCEPT;
 QX_API int32_t qxIsPointInsideCircleE2(__qx_point_f64_ p, __qx_point_f64_ centre,

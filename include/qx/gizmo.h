@@ -55,10 +55,10 @@
 #error "gizmo.h is a C++ header"
 #endif
 
-#include "qxtypes.h"
 #include "canvo.h"
 #include "colx.h"
 #include "persto.h"
+#include "qxtypes.h"
 #include "textel.h"
 
 #include <mutex>
@@ -74,19 +74,19 @@
 /* m_nStyle bits. */
 #define UCS_ENABLED 0x1
 #define UCS_VISIBLE 0x2
-#define UCS_ANIMATION 0x40  /* CIndicater */
+#define UCS_ANIMATION 0x40 /* CIndicater */
 #define UCS_POSFIXED 0x8
 #define UCS_SIZEFIXED 0x10
 #define UCS_ROTATABLE 0x20
-#define UCS_BORDER 0x80     /* CReacter: its sunken border */
+#define UCS_BORDER 0x80 /* CReacter: its sunken border */
 #define UCS_KEEPASPECT 0x400
-#define UCS_LINK 0x800      /* CIndicater */
+#define UCS_LINK 0x800 /* CIndicater */
 #define UCS_DEFAULT 0x83
 
 /* m_nState bits. */
 #define UST_TEXTCOLOR 0x1
 #define UST_BODYCOLOR 0x2
-#define UST_TRANSIENT 0x20  /* cleared whenever the selection changes */
+#define UST_TRANSIENT 0x20 /* cleared whenever the selection changes */
 #define UST_OUTLINE 0x80
 #define UST_FILL 0x200
 #define UST_LOCKED 0x10000
@@ -437,8 +437,7 @@ public:
     double GetRotationAngle() const noexcept { return m_dAngle; }
     __qx_rect GetHotRect(_qx_size_ &size, __qx_point_ &p, TRACK_TYPE kind) noexcept;
     void UpdateVisibility(CDelegate *pDelegate) noexcept;
-    QxgStroke *DrawBorder(void *dc, __qx_rgba_ &colour, int width, int style,
-                          void *piece) noexcept;
+    QxgStroke *DrawBorder(void *dc, __qx_rgba_ &colour, int width, int style, void *piece) noexcept;
     static __qx_point_ GetRotaterEndpos(__qx_point_ centre, int length, double angle) noexcept;
 
     /* Selection tests for derived controls, in display integers. */

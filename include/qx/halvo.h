@@ -57,9 +57,8 @@ QX_API QxImage *qxGetBlackChannel(const QxImage *image, QxImage *dest) QX_NOEXCE
  * separation is null, not gray, without pixels or of another size than
  * the cyan one, when dest is one of the separations, when dest is a view
  * that is not already RGB or RGBA of that size, or when memory runs out. */
-QX_API QxImage *qxCmykMergeRgb(const QxImage *cyan, const QxImage *magenta,
-                               const QxImage *yellow, const QxImage *black,
-                               QxImage *dest) QX_NOEXCEPT;
+QX_API QxImage *qxCmykMergeRgb(const QxImage *cyan, const QxImage *magenta, const QxImage *yellow,
+                               const QxImage *black, QxImage *dest) QX_NOEXCEPT;
 
 /* Ordered dithering, in place, with one of six threshold matrices tiled
  * over the image from its top-left pixel:

@@ -43,9 +43,9 @@ QX_BEGIN_DECLS
  * (overlapping blocks are copied as if through a temporary).
  * Returns 1 when pixels were copied, 0 when the clipped block is empty, -1
  * for a null or unusable image or two images of different pixel types. */
-QX_API int32_t qxCopyPixels(const QxImage *src, int32_t x, int32_t y, int32_t width,
-                            int32_t height, QxImage *dst, int32_t dx, int32_t dy,
-                            int32_t dwidth, int32_t dheight) QX_NOEXCEPT;
+QX_API int32_t qxCopyPixels(const QxImage *src, int32_t x, int32_t y, int32_t width, int32_t height,
+                            QxImage *dst, int32_t dx, int32_t dy, int32_t dwidth,
+                            int32_t dheight) QX_NOEXCEPT;
 
 /* The value of pixel (x, y); -1 for a position outside the image or an
  * unusable image.  (A QIT_RGBA pixel whose four bytes are 255 also reads as
@@ -68,8 +68,7 @@ QX_API int32_t qxSetPixelE1(QxImage *image, const __qx_point_ *points, int32_t c
  * pixel, the other coordinate rounded to the nearest (halves away from p1).
  * Pixels outside the image are skipped, so a segment may start and end
  * anywhere.  Returns the number of pixels set, -1 for an unusable image. */
-QX_API int32_t qxSetLine(QxImage *image, __qx_point_ p1, __qx_point_ p2,
-                         int32_t value) QX_NOEXCEPT;
+QX_API int32_t qxSetLine(QxImage *image, __qx_point_ p1, __qx_point_ p2, int32_t value) QX_NOEXCEPT;
 
 /* Rewrites a one-byte image (QIT_BIN or QIT_GRAY) in place: with above
  * non-zero every pixel whose value is greater than level is set to value,

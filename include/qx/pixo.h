@@ -209,8 +209,8 @@ QX_API QxImage *qxiConvertHsvToRgb(const QxImage *src, QxImage *dst) QX_NOEXCEPT
 QX_API QxImage *qxiGetHsvChannel(const QxImage *src, int32_t which, QxImage *dst) QX_NOEXCEPT;
 /* From three gray images of one size: H = hue * 2, S = sat / 255,
  * V = value / 255. */
-QX_API QxImage *qxiMergeHSV(const QxImage *hue, const QxImage *saturation,
-                            const QxImage *value, QxImage *dst) QX_NOEXCEPT;
+QX_API QxImage *qxiMergeHSV(const QxImage *hue, const QxImage *saturation, const QxImage *value,
+                            QxImage *dst) QX_NOEXCEPT;
 /* src must be RGB. */
 QX_API QxImage *qxiConvertRgbToYCbCr(const QxImage *src, QxImage *dst) QX_NOEXCEPT;
 /* src must be YCbCr; each channel saturates to 0..255. */

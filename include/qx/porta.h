@@ -233,8 +233,8 @@ QX_API struct tagBITMAPINFO *qxGetImagePageInfo(const QxImagePage *page) QX_NOEX
  *           (nothing copied for a null buffer or a length below 1). */
 QX_API int32_t qxReadImagePagePropertyInt(const QxImagePage *page, int32_t model, const char *key,
                                           int32_t *value) QX_NOEXCEPT;
-QX_API int32_t qxReadImagePagePropertyUint(const QxImagePage *page, int32_t model,
-                                           const char *key, uint32_t *value) QX_NOEXCEPT;
+QX_API int32_t qxReadImagePagePropertyUint(const QxImagePage *page, int32_t model, const char *key,
+                                           uint32_t *value) QX_NOEXCEPT;
 QX_API int32_t qxReadImagePagePropertyDouble(const QxImagePage *page, int32_t model,
                                              const char *key, double *value) QX_NOEXCEPT;
 QX_API int32_t qxReadImagePagePropertyString(const QxImagePage *page, int32_t model,

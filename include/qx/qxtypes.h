@@ -95,8 +95,8 @@
 #define QX_DEPTH_F64 6
 #define QX_DEPTH_RAW32 7
 
-#define QX_MAKETYPE(depth, channels) ((int32_t)(((depth) & 7) | ((((channels) - 1) & 63) << 3)))
-#define QX_TYPE_DEPTH(type) ((type) & 7)
+#define QX_MAKETYPE(depth, channels) ((int32_t)(((depth)&7) | ((((channels)-1) & 63) << 3)))
+#define QX_TYPE_DEPTH(type) ((type)&7)
 #define QX_TYPE_CHANNELS(type) ((((type) >> 3) & 63) + 1)
 
 #define QX_8UC1 QX_MAKETYPE(QX_DEPTH_U8, 1)   /* 0  */
@@ -211,16 +211,16 @@ typedef union QxDataPtr {
 } QxDataPtr;
 
 /* The ten fields a matrix and an image share, in this order. */
-#define QX_MATRIX_FIELDS                                                      \
-    int32_t objKind;  /* 1 matrix, 2 image */                                 \
-    int32_t dataType; /* element type code */                                 \
-    int64_t size;     /* byte size of the element block */                    \
-    void *pHeap;      /* owned pool block, null for a view */                 \
-    int32_t reserved; /* not used; copied with the record */                  \
-    QxDataPtr data;   /* first byte of the first row */                       \
-    int32_t height;   /* rows */                                              \
-    int32_t width;    /* elements per row */                                  \
-    int32_t pitch;    /* bytes from one row to the next */                    \
+#define QX_MATRIX_FIELDS                                                                           \
+    int32_t objKind;  /* 1 matrix, 2 image */                                                      \
+    int32_t dataType; /* element type code */                                                      \
+    int64_t size;     /* byte size of the element block */                                         \
+    void *pHeap;      /* owned pool block, null for a view */                                      \
+    int32_t reserved; /* not used; copied with the record */                                       \
+    QxDataPtr data;   /* first byte of the first row */                                            \
+    int32_t height;   /* rows */                                                                   \
+    int32_t width;    /* elements per row */                                                       \
+    int32_t pitch;    /* bytes from one row to the next */                                         \
     int32_t bVirtual  /* non-zero: the block belongs to someone else */
 
 typedef struct QxMatrix {

@@ -42,12 +42,12 @@ QX_BEGIN_DECLS
 
 /* The contour record; its field order is fixed. */
 typedef struct QxContour {
-    int32_t kind;         /* QX_KIND_CONTOUR (261) */
-    int32_t type;         /* >= 1 closed outline, 0 open chain, -1 invalid */
-    int32_t coder;        /* 0: plain point array (3 and 10 read the same) */
-    int32_t reserved;     /* 0; copied by qxCloneContour */
-    int32_t arrSize;      /* number of points */
-    __qx_point_ *pPtArr;  /* arrSize points in chain order, owned */
+    int32_t kind;        /* QX_KIND_CONTOUR (261) */
+    int32_t type;        /* >= 1 closed outline, 0 open chain, -1 invalid */
+    int32_t coder;       /* 0: plain point array (3 and 10 read the same) */
+    int32_t reserved;    /* 0; copied by qxCloneContour */
+    int32_t arrSize;     /* number of points */
+    __qx_point_ *pPtArr; /* arrSize points in chain order, owned */
 } QxContour;
 
 /* A new contour of the given type, coder 0, without points; null when the
@@ -205,10 +205,10 @@ QX_API int32_t qxFitEllipse(QxImage *image, __qx_box2d_ *ellipse, double *meanEr
 /* One component of a label list.  The node and its point array belong to
  * the list; qxDestroyLabelList frees them. */
 typedef struct QxLabelNode {
-    int32_t label;              /* 1 for the first component found */
-    int32_t count;              /* number of pixels */
-    __qx_point_ *pPtArr;        /* count positions (column, row), in fill order */
-    struct QxLabelNode *next;   /* null at the end */
+    int32_t label;            /* 1 for the first component found */
+    int32_t count;            /* number of pixels */
+    __qx_point_ *pPtArr;      /* count positions (column, row), in fill order */
+    struct QxLabelNode *next; /* null at the end */
 } QxLabelNode;
 
 /* Labels the non-zero pixels of a QIT_BIN image in two raster passes with
@@ -373,14 +373,14 @@ QX_API int32_t qxHistogram(const QxImage *image, const QxMatrix *mask, int32_t *
  *         width: the column sums are then packed with the region width as
  *         stride (values[c * regionWidth + x]) so the row sums follow them.
  * A missing capacity answers 0.  Sums are held at INT32_MAX. */
-QX_API int32_t qxProject(const QxImage *image, const QxMatrix *mask, int32_t dir,
-                         int32_t *values, int32_t capacity) QX_NOEXCEPT;
+QX_API int32_t qxProject(const QxImage *image, const QxMatrix *mask, int32_t dir, int32_t *values,
+                         int32_t capacity) QX_NOEXCEPT;
 /* As qxProject without the binary shortcut, in doubles, each included value
  * weighted by its 1-based position along the summed direction (row + 1 in a
  * column sum, column + 1 in a row sum).  Divided by the plain projection it
  * gives the mean position of the mass in each column or row. */
-QX_API int32_t qxProjectE1(const QxImage *image, const QxMatrix *mask, int32_t dir,
-                           double *values, int32_t capacity) QX_NOEXCEPT;
+QX_API int32_t qxProjectE1(const QxImage *image, const QxMatrix *mask, int32_t dir, double *values,
+                           int32_t capacity) QX_NOEXCEPT;
 
 /* Bank forms: one reading per channel, in channel order, over the overlap
  * with the mask; types with a code of 1 or more and at most 4 channels.

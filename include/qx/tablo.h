@@ -83,7 +83,8 @@ QX_API void qxmZero(QxMatrix *m) QX_NOEXCEPT;
 /* New shape (and type) with default pitch.  An owning matrix whose byte size
  * changes gets a new, uninitialised block.  1, or 0 when refused
  * (QX_ERR_BAD_SIZE, QX_ERR_BAD_TYPE, QX_ERR_NO_MEMORY; m unchanged). */
-QX_API int32_t qxmReshapeEx(QxMatrix *m, int32_t dataType, int32_t height, int32_t width) QX_NOEXCEPT;
+QX_API int32_t qxmReshapeEx(QxMatrix *m, int32_t dataType, int32_t height,
+                            int32_t width) QX_NOEXCEPT;
 /* As qxmReshapeEx with the current type; a virtual matrix is refused (0)
  * unless the shape is its own. */
 QX_API int32_t qxmReshape(QxMatrix *m, int32_t height, int32_t width) QX_NOEXCEPT;

@@ -86,20 +86,20 @@ enum {
 typedef void (*QxAttachRelease)(void *attachData);
 
 typedef struct QxReading {
-    int32_t type;                         /* ELEM_* */
-    char tag[QX_READING_TAG_MAX + 1];     /* NUL-terminated, empty when made */
-    int32_t nArraySize;                   /* element capacity, at least 1 */
-    int32_t nUsed;                        /* elements in use, 0 .. nArraySize */
-    void *pElemArray;                     /* nArraySize elements, zeroed when made */
-    void *attachData;                     /* the application's value, or null */
-    QxAttachRelease attachRelease;        /* called with attachData on destroy */
+    int32_t type;                     /* ELEM_* */
+    char tag[QX_READING_TAG_MAX + 1]; /* NUL-terminated, empty when made */
+    int32_t nArraySize;               /* element capacity, at least 1 */
+    int32_t nUsed;                    /* elements in use, 0 .. nArraySize */
+    void *pElemArray;                 /* nArraySize elements, zeroed when made */
+    void *attachData;                 /* the application's value, or null */
+    QxAttachRelease attachRelease;    /* called with attachData on destroy */
 } QxReading;
 
 typedef struct QxReadingBank {
-    int32_t objKind;          /* 6 (QX_KIND_READING_BANK) */
-    int32_t size;             /* reading slots, at least 1 */
-    int32_t count;            /* readings in use */
-    QxReading **pTallyArray;  /* size slots, each holding a reading */
+    int32_t objKind;         /* 6 (QX_KIND_READING_BANK) */
+    int32_t size;            /* reading slots, at least 1 */
+    int32_t count;           /* readings in use */
+    QxReading **pTallyArray; /* size slots, each holding a reading */
 } QxReadingBank;
 
 /* ---- bank and readings as a whole -------------------------------------- */

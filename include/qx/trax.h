@@ -107,13 +107,13 @@ typedef struct QxPath {
 } QxPath;
 
 /* The fields every cut begins with. */
-#define QX_CUT_FIELDS                                                          \
-    int32_t type;              /* QCT_*, fixed at creation */                  \
-    __qx_rect_f64_ boundRect;  /* bounds of every item; all 0 for none */      \
-    float alignAngle;          /* degrees */                                   \
-    __qx_point_f_ alignCenter; /* pivot of the alignment rotation */           \
-    __qx_point_f_ alignOffset; /* alignment displacement */                    \
-    int32_t alignType;         /* QCT_ALIGN_* bits that apply */               \
+#define QX_CUT_FIELDS                                                                              \
+    int32_t type;              /* QCT_*, fixed at creation */                                      \
+    __qx_rect_f64_ boundRect;  /* bounds of every item; all 0 for none */                          \
+    float alignAngle;          /* degrees */                                                       \
+    __qx_point_f_ alignCenter; /* pivot of the alignment rotation */                               \
+    __qx_point_f_ alignOffset; /* alignment displacement */                                        \
+    int32_t alignType;         /* QCT_ALIGN_* bits that apply */                                   \
     QxSequence *pPathMap       /* QxPath pointers, in layout order */
 
 typedef struct QxCut {

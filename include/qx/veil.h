@@ -35,17 +35,17 @@
 QX_BEGIN_DECLS
 
 typedef struct QxMask {
-    QX_MATRIX_FIELDS;       /* objKind 3, dataType 0 */
-    __qx_point_ referPos;   /* the point laid on a given image position */
-    int32_t grayLevels;     /* 1: bytes are gray levels; 0: a 0/1 mask */
+    QX_MATRIX_FIELDS;     /* objKind 3, dataType 0 */
+    __qx_point_ referPos; /* the point laid on a given image position */
+    int32_t grayLevels;   /* 1: bytes are gray levels; 0: a 0/1 mask */
 } QxMask;
 
 /* Shape codes of qxCreateMask (w, h the size; cx = w / 2, cy = h / 2). */
 #define QMK_SHAPE_EMPTY 0
-#define QMK_SHAPE_RECT 1          /* 1 and 2: every byte 1, padding included */
+#define QMK_SHAPE_RECT 1 /* 1 and 2: every byte 1, padding included */
 #define QMK_SHAPE_RECT2 2
-#define QMK_SHAPE_ELLIPSE 3       /* (x-cx)^2/cx^2 + (y-cy)^2/cy^2 <= 1 */
-#define QMK_SHAPE_CROSS 4         /* row cy and column cx */
+#define QMK_SHAPE_ELLIPSE 3         /* (x-cx)^2/cx^2 + (y-cy)^2/cy^2 <= 1 */
+#define QMK_SHAPE_CROSS 4           /* row cy and column cx */
 #define QMK_SHAPE_TRIANGLE_RIGHT 50 /* corners (0,0), (w,cy), (0,h) */
 #define QMK_SHAPE_TRIANGLE_DOWN 51  /* corners (0,0), (w,0), (cx,h) */
 #define QMK_SHAPE_TRIANGLE_LEFT 52  /* corners (w,0), (w,h), (0,cy) */
@@ -90,8 +90,8 @@ QX_API void qmkMerge(QxMask *dest, const QxMask *src, int32_t op) QX_NOEXCEPT;
 /* Applies op to src from (srcX, srcY) onwards laid onto dest so that
  * (srcX, srcY) falls on (destX, destY); pixels outside either are skipped;
  * op 18 counts any non-zero destination byte as set. */
-QX_API void qmkMergeEx(QxMask *dest, const QxMask *src, int32_t destX, int32_t destY,
-                       int32_t srcX, int32_t srcY, int32_t op) QX_NOEXCEPT;
+QX_API void qmkMergeEx(QxMask *dest, const QxMask *src, int32_t destX, int32_t destY, int32_t srcX,
+                       int32_t srcY, int32_t op) QX_NOEXCEPT;
 /* Every byte of the block: 1 where it was 0, else 0. */
 QX_API void qmkToggle(QxMask *mask) QX_NOEXCEPT;
 QX_API void qmkSetZero(QxMask *mask) QX_NOEXCEPT;

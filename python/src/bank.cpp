@@ -58,8 +58,7 @@ void setTag(const Bank &b, int32_t index, const std::string &tag)
 
 // Appends through a typed writer and answers the new reading's index.
 template <class Write>
-int32_t append(const Bank &b, const std::optional<std::string> &tag, const char *call,
-               Write write)
+int32_t append(const Bank &b, const std::optional<std::string> &tag, const char *call, Write write)
 {
     if (tag && tag->size() > QX_READING_TAG_MAX)
         throw py::value_error("a tag holds at most 32 characters");
@@ -72,8 +71,7 @@ int32_t append(const Bank &b, const std::optional<std::string> &tag, const char 
     return index;
 }
 
-template <size_t N>
-std::array<float, N> floats(const py::sequence &values, const char *what)
+template <size_t N> std::array<float, N> floats(const py::sequence &values, const char *what)
 {
     if (py::len(values) != N)
         throw py::value_error(std::string(what) + " takes " + std::to_string(N) + " numbers");
@@ -186,108 +184,130 @@ text(i) gives the SDK's text form.  A bank is used by one thread at a time.)doc"
     cls.def(py::init<>())
         .def("__len__", [](const Bank &b) { return qrdGetCount(b.get()); })
         .def("__getitem__", &value)
-        .def("type", [](const Bank &b, int32_t i) { return qrdGetType(b.get(), checkIndex(b, i)); },
-             py::arg("index"), "The reading's ELEM_* type.")
-        .def("tag",
-             [](const Bank &b, int32_t i) {
-                 const char *t = qrdGetTag(b.get(), checkIndex(b, i));
-                 return std::string(t ? t : "");
-             },
-             py::arg("index"))
-        .def("set_tag",
-             [](const Bank &b, int32_t i, const std::string &tag) { setTag(b, checkIndex(b, i), tag); },
-             py::arg("index"), py::arg("tag"))
-        .def("find", [](const Bank &b, const std::string &tag) { return qrdFindIndex(b.get(), tag.c_str()); },
-             py::arg("tag"), "Index of the first reading with the tag (ignoring case), or -1.")
+        .def(
+            "type", [](const Bank &b, int32_t i) { return qrdGetType(b.get(), checkIndex(b, i)); },
+            py::arg("index"), "The reading's ELEM_* type.")
+        .def(
+            "tag",
+            [](const Bank &b, int32_t i) {
+                const char *t = qrdGetTag(b.get(), checkIndex(b, i));
+                return std::string(t ? t : "");
+            },
+            py::arg("index"))
+        .def(
+            "set_tag",
+            [](const Bank &b, int32_t i, const std::string &tag) {
+                setTag(b, checkIndex(b, i), tag);
+            },
+            py::arg("index"), py::arg("tag"))
+        .def(
+            "find",
+            [](const Bank &b, const std::string &tag) {
+                return qrdFindIndex(b.get(), tag.c_str());
+            },
+            py::arg("tag"), "Index of the first reading with the tag (ignoring case), or -1.")
         .def("text", &text, py::arg("index"), "The reading's text form.")
-        .def("items",
-             [](const Bank &b) {
-                 py::list out;
-                 for (int32_t i = 0; i < qrdGetCount(b.get()); ++i) {
-                     const char *t = qrdGetTag(b.get(), i);
-                     out.append(py::make_tuple(std::string(t ? t : ""), value(b, i)));
-                 }
-                 return out;
-             },
-             "(tag, value) of every reading.")
-        .def("add_integer",
-             [](const Bank &b, int32_t v, const Tag &tag) {
-                 return append(b, tag, "qrdSetInteger",
-                               [&](QxReadingBank *k) { return qrdSetInteger(k, v, -1); });
-             },
-             py::arg("value"), py::arg("tag") = py::none())
-        .def("add_large",
-             [](const Bank &b, int64_t v, const Tag &tag) {
-                 return append(b, tag, "qrdSetLarge",
-                               [&](QxReadingBank *k) { return qrdSetLarge(k, v, -1); });
-             },
-             py::arg("value"), py::arg("tag") = py::none())
-        .def("add_decimal",
-             [](const Bank &b, double v, const Tag &tag) {
-                 return append(b, tag, "qrdSetDecimal",
-                               [&](QxReadingBank *k) { return qrdSetDecimal(k, v, -1); });
-             },
-             py::arg("value"), py::arg("tag") = py::none())
-        .def("add_string",
-             [](const Bank &b, const std::string &v, const Tag &tag) {
-                 return append(b, tag, "qrdSetString",
-                               [&](QxReadingBank *k) { return qrdSetString(k, v.c_str(), -1); });
-             },
-             py::arg("value"), py::arg("tag") = py::none())
-        .def("add_bool",
-             [](const Bank &b, bool v, const Tag &tag) {
-                 return append(b, tag, "qrdSetBool",
-                               [&](QxReadingBank *k) { return qrdSetBool(k, v ? 1 : 0, -1); });
-             },
-             py::arg("value"), py::arg("tag") = py::none())
-        .def("add_byte",
-             [](const Bank &b, int32_t v, const Tag &tag) {
-                 if (v < 0 || v > 255)
-                     throw py::value_error("a byte reading holds 0 .. 255");
-                 return append(b, tag, "qrdSetByte",
-                               [&](QxReadingBank *k) { return qrdSetByte(k, v, -1); });
-             },
-             py::arg("value"), py::arg("tag") = py::none())
-        .def("add_rgb",
-             [](const Bank &b, const py::sequence &v, const Tag &tag) {
-                 if (py::len(v) != 3)
-                     throw py::value_error("an rgb reading takes 3 bytes");
-                 uint8_t rgb[3];
-                 for (int i = 0; i < 3; ++i) {
-                     const int c = v[i].cast<int>();
-                     if (c < 0 || c > 255)
-                         throw py::value_error("an rgb reading takes bytes 0 .. 255");
-                     rgb[i] = static_cast<uint8_t>(c);
-                 }
-                 return append(b, tag, "qrdSetRgb",
-                               [&](QxReadingBank *k) { return qrdSetRgb(k, rgb, -1); });
-             },
-             py::arg("value"), py::arg("tag") = py::none());
+        .def(
+            "items",
+            [](const Bank &b) {
+                py::list out;
+                for (int32_t i = 0; i < qrdGetCount(b.get()); ++i) {
+                    const char *t = qrdGetTag(b.get(), i);
+                    out.append(py::make_tuple(std::string(t ? t : ""), value(b, i)));
+                }
+                return out;
+            },
+            "(tag, value) of every reading.")
+        .def(
+            "add_integer",
+            [](const Bank &b, int32_t v, const Tag &tag) {
+                return append(b, tag, "qrdSetInteger",
+                              [&](QxReadingBank *k) { return qrdSetInteger(k, v, -1); });
+            },
+            py::arg("value"), py::arg("tag") = py::none())
+        .def(
+            "add_large",
+            [](const Bank &b, int64_t v, const Tag &tag) {
+                return append(b, tag, "qrdSetLarge",
+                              [&](QxReadingBank *k) { return qrdSetLarge(k, v, -1); });
+            },
+            py::arg("value"), py::arg("tag") = py::none())
+        .def(
+            "add_decimal",
+            [](const Bank &b, double v, const Tag &tag) {
+                return append(b, tag, "qrdSetDecimal",
+                              [&](QxReadingBank *k) { return qrdSetDecimal(k, v, -1); });
+            },
+            py::arg("value"), py::arg("tag") = py::none())
+        .def(
+            "add_string",
+            [](const Bank &b, const std::string &v, const Tag &tag) {
+                return append(b, tag, "qrdSetString",
+                              [&](QxReadingBank *k) { return qrdSetString(k, v.c_str(), -1); });
+            },
+            py::arg("value"), py::arg("tag") = py::none())
+        .def(
+            "add_bool",
+            [](const Bank &b, bool v, const Tag &tag) {
+                return append(b, tag, "qrdSetBool",
+                              [&](QxReadingBank *k) { return qrdSetBool(k, v ? 1 : 0, -1); });
+            },
+            py::arg("value"), py::arg("tag") = py::none())
+        .def(
+            "add_byte",
+            [](const Bank &b, int32_t v, const Tag &tag) {
+                if (v < 0 || v > 255)
+                    throw py::value_error("a byte reading holds 0 .. 255");
+                return append(b, tag, "qrdSetByte",
+                              [&](QxReadingBank *k) { return qrdSetByte(k, v, -1); });
+            },
+            py::arg("value"), py::arg("tag") = py::none())
+        .def(
+            "add_rgb",
+            [](const Bank &b, const py::sequence &v, const Tag &tag) {
+                if (py::len(v) != 3)
+                    throw py::value_error("an rgb reading takes 3 bytes");
+                uint8_t rgb[3];
+                for (int i = 0; i < 3; ++i) {
+                    const int c = v[i].cast<int>();
+                    if (c < 0 || c > 255)
+                        throw py::value_error("an rgb reading takes bytes 0 .. 255");
+                    rgb[i] = static_cast<uint8_t>(c);
+                }
+                return append(b, tag, "qrdSetRgb",
+                              [&](QxReadingBank *k) { return qrdSetRgb(k, rgb, -1); });
+            },
+            py::arg("value"), py::arg("tag") = py::none());
 
     // The float readings of two and four numbers share one form.
     const std::pair<const char *, intptr_t (*)(QxReadingBank *, const void *, int32_t)> two[] = {
         {"add_size", qrdSetSize}, {"add_point", qrdSetPoint}, {"add_offset", qrdSetOffset}};
     for (const auto &[name, set] : two)
-        cls.def(name,
-                [set](const Bank &b, const py::sequence &v, const Tag &tag) {
-                    const auto f = floats<2>(v, "this reading");
-                    return append(b, tag, "qrdSet", [&](QxReadingBank *k) { return set(k, f.data(), -1); });
-                },
-                py::arg("value"), py::arg("tag") = py::none());
+        cls.def(
+            name,
+            [set](const Bank &b, const py::sequence &v, const Tag &tag) {
+                const auto f = floats<2>(v, "this reading");
+                return append(b, tag, "qrdSet",
+                              [&](QxReadingBank *k) { return set(k, f.data(), -1); });
+            },
+            py::arg("value"), py::arg("tag") = py::none());
     const std::pair<const char *, intptr_t (*)(QxReadingBank *, const void *, int32_t)> four[] = {
         {"add_line", qrdSetLine}, {"add_rect", qrdSetRect}, {"add_ellipse", qrdSetEllipse}};
     for (const auto &[name, set] : four)
-        cls.def(name,
-                [set](const Bank &b, const py::sequence &v, const Tag &tag) {
-                    const auto f = floats<4>(v, "this reading");
-                    return append(b, tag, "qrdSet", [&](QxReadingBank *k) { return set(k, f.data(), -1); });
-                },
-                py::arg("value"), py::arg("tag") = py::none());
+        cls.def(
+            name,
+            [set](const Bank &b, const py::sequence &v, const Tag &tag) {
+                const auto f = floats<4>(v, "this reading");
+                return append(b, tag, "qrdSet",
+                              [&](QxReadingBank *k) { return set(k, f.data(), -1); });
+            },
+            py::arg("value"), py::arg("tag") = py::none());
 
     cls.def_property_readonly("closed", &Bank::closed)
         .def("close", &Bank::close)
-        .def("__enter__", [](Bank &self) -> Bank & { return self; },
-             py::return_value_policy::reference)
+        .def(
+            "__enter__", [](Bank &self) -> Bank & { return self; },
+            py::return_value_policy::reference)
         .def("__exit__", [](Bank &self, py::args) { self.close(); });
 }
 

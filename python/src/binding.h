@@ -40,8 +40,7 @@ const char *errorName(int32_t code);
 void registerErrors(py::module_ &m);
 
 // The values of an SDK sequence, in order, as pointers to T.
-template <class T>
-std::vector<T *> sequenceValues(QxSequence *seq)
+template <class T> std::vector<T *> sequenceValues(QxSequence *seq)
 {
     std::vector<T *> values;
     QxSequenceReader reader;
@@ -58,10 +57,12 @@ std::vector<T *> sequenceValues(QxSequence *seq)
 
 struct ImageHandle {
     QxImage *image = nullptr;
-    py::object base;       // the numpy array a view looks at, else None
-    bool writable = true;  // false for a view of a read-only array
+    py::object base;      // the numpy array a view looks at, else None
+    bool writable = true; // false for a view of a read-only array
     ImageHandle(QxImage *img, py::object keep, bool canWrite)
-        : image(img), base(std::move(keep)), writable(canWrite) {}
+        : image(img), base(std::move(keep)), writable(canWrite)
+    {
+    }
     ~ImageHandle();
     ImageHandle(const ImageHandle &) = delete;
     ImageHandle &operator=(const ImageHandle &) = delete;

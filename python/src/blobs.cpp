@@ -175,10 +175,12 @@ py::dict featureColumns(const std::vector<Features> &all, bool withGray)
 
 // A list from what a labelling call answered: null means no blob (or, for
 // the calls that cannot say otherwise, no memory): an empty list.
-BlobList makeList(QxSequence *seq) { return BlobList(std::make_shared<ListHandle>(seq)); }
+BlobList makeList(QxSequence *seq)
+{
+    return BlobList(std::make_shared<ListHandle>(seq));
+}
 
-template <class Call>
-BlobList labelWith(const Image &image, const char *what, Call call)
+template <class Call> BlobList labelWith(const Image &image, const char *what, Call call)
 {
     requireType(image, QIT_BIN, what);
     ImagePtr keep = image.handle();
@@ -217,96 +219,106 @@ void registerBlobs(py::module_ &m)
 Coordinates are image columns (x) and rows (y).  The blob stays usable as
 long as this object lives, also after its list is closed.)doc")
         .def_property_readonly("encoder", [](const Blob &b) { return qxbGetEncoder(b.get()); })
-        .def_property("tag", [](const Blob &b) { return qxbGetTag(b.get()); },
-                      [](Blob &b, int32_t tag) { qxbSetTag(b.mutableBlob(), tag); })
+        .def_property(
+            "tag", [](const Blob &b) { return qxbGetTag(b.get()); },
+            [](Blob &b, int32_t tag) { qxbSetTag(b.mutableBlob(), tag); })
         .def_property_readonly("area", [](const Blob &b) { return qxbGetArea(b.get()); })
         .def_property_readonly("centroid",
                                [](const Blob &b) {
                                    const __qx_point_f_ c = qxbGetCentroid(b.get());
                                    return py::make_tuple(c.x, c.y);
                                })
-        .def_property_readonly("offset",
-                               [](const Blob &b) {
-                                   const __qx_point_ p = qxbGetOffset(b.get());
-                                   return py::make_tuple(p.x, p.y);
-                               },
-                               "Top-left pixel (x, y) of the blob's box.")
+        .def_property_readonly(
+            "offset",
+            [](const Blob &b) {
+                const __qx_point_ p = qxbGetOffset(b.get());
+                return py::make_tuple(p.x, p.y);
+            },
+            "Top-left pixel (x, y) of the blob's box.")
         .def_property_readonly("width", [](const Blob &b) { return qxbGetWidth(b.get()); })
         .def_property_readonly("height", [](const Blob &b) { return qxbGetHeight(b.get()); })
-        .def_property_readonly("rect",
-                               [](const Blob &b) {
-                                   const __qx_rect r = qxbGetRect(b.get());
-                                   return py::make_tuple(r.left, r.top, r.right, r.bottom);
-                               },
-                               "(left, top, right, bottom), right and bottom one past the box.")
-        .def_property_readonly("bound_box",
-                               [](const Blob &b) { return boxTuple(qxbGetBoundBox(b.get())); },
-                               "Minimum-area rotated box (cx, cy, width, height, angle).")
-        .def_property_readonly("perimeter",
-                               [](const Blob &b) { return qxbGetPerimeter(b.get()); })
-        .def_property_readonly("circularity",
-                               [](const Blob &b) { return qxbGetCircular(b.get()); })
+        .def_property_readonly(
+            "rect",
+            [](const Blob &b) {
+                const __qx_rect r = qxbGetRect(b.get());
+                return py::make_tuple(r.left, r.top, r.right, r.bottom);
+            },
+            "(left, top, right, bottom), right and bottom one past the box.")
+        .def_property_readonly(
+            "bound_box", [](const Blob &b) { return boxTuple(qxbGetBoundBox(b.get())); },
+            "Minimum-area rotated box (cx, cy, width, height, angle).")
+        .def_property_readonly("perimeter", [](const Blob &b) { return qxbGetPerimeter(b.get()); })
+        .def_property_readonly("circularity", [](const Blob &b) { return qxbGetCircular(b.get()); })
         .def_property_readonly("slope", [](const Blob &b) { return qxbGetSlope(b.get()); })
-        .def("density",
-             [](const Blob &b, int32_t part) { return qxbGetDensity(b.get(), part, nullptr); },
-             py::arg("part") = 0,
-             "Share of the box covered: part 0 the whole box, 1 top, 2 right, 4 bottom, "
-             "8 left half, 3/6/9/12 quarters.")
-        .def("summary",
-             [](const Blob &b, const Image &gray) {
-                 requireType(gray, QIT_GRAY, "Blob.summary");
-                 double mean = 0.0, deviation = 0.0;
-                 const double sum = qxbGetSummaryF64(b.get(), gray.get(), &mean, &deviation);
-                 return py::make_tuple(sum, mean, deviation);
-             },
-             py::arg("gray"), "(sum, mean, standard deviation) of the gray values under the blob.")
-        .def("strength",
-             [](const Blob &b, const Image &gray) {
-                 requireType(gray, QIT_GRAY, "Blob.strength");
-                 return qxbGetStrength(b.get(), gray.get());
-             },
-             py::arg("gray"), "Mean gray inside the blob minus the mean over the rest of its box.")
-        .def("hit_test", [](const Blob &b, int32_t x, int32_t y) {
-                 return qxbHitTest(b.get(), x, y) != 0;
-             }, py::arg("x"), py::arg("y"))
-        .def("distance",
-             [](const Blob &a, const Blob &b, int32_t type) {
-                 return qxbDistance(a.get(), b.get(), type);
-             },
-             py::arg("other"), py::arg("type") = 0,
-             "0: between centroids, 1: between boxes, 2: between rotated boxes.")
-        .def("to_image",
-             [](const Blob &b) {
-                 return adoptImage(qxTransformToImage(b.get(), nullptr), "qxTransformToImage");
-             },
-             "A binary image of the blob's box, 1 at its pixels.")
-        .def_property_readonly("points",
-                               [](const Blob &b) -> py::object {
-                                   int32_t count = 0;
-                                   const __qx_point_ *pts = qxbGetClusterData(b.get(), &count);
-                                   if (!pts)
-                                       return py::none();
-                                   return pointArray(pts, count);
-                               },
-                               "The (n, 2) pixel positions of a cluster blob, else None.")
-        .def_property_readonly("edges",
-                               [](const Blob &b) -> py::object {
-                                   const int32_t n = qxbGetEdges(b.get(), nullptr, 0);
-                                   if (n < 1)
-                                       return py::none();
-                                   std::vector<__qx_point_> pts(static_cast<size_t>(n));
-                                   const int32_t got = qxbGetEdges(b.get(), pts.data(), n);
-                                   return pointArray(pts.data(), got);
-                               },
-                               "The (n, 2) outline points of a contour blob, else None.")
-        .def("features",
-             [](const Blob &b, const py::object &gray) {
-                 ImagePtr keep;
-                 const QxImage *g = grayOf(gray, keep);
-                 return featureDict(measure(b.get(), g), g != nullptr);
-             },
-             py::arg("gray") = py::none(),
-             "Every feature as a dict; with a gray image also the gray measures.")
+        .def(
+            "density",
+            [](const Blob &b, int32_t part) { return qxbGetDensity(b.get(), part, nullptr); },
+            py::arg("part") = 0,
+            "Share of the box covered: part 0 the whole box, 1 top, 2 right, 4 bottom, "
+            "8 left half, 3/6/9/12 quarters.")
+        .def(
+            "summary",
+            [](const Blob &b, const Image &gray) {
+                requireType(gray, QIT_GRAY, "Blob.summary");
+                double mean = 0.0, deviation = 0.0;
+                const double sum = qxbGetSummaryF64(b.get(), gray.get(), &mean, &deviation);
+                return py::make_tuple(sum, mean, deviation);
+            },
+            py::arg("gray"), "(sum, mean, standard deviation) of the gray values under the blob.")
+        .def(
+            "strength",
+            [](const Blob &b, const Image &gray) {
+                requireType(gray, QIT_GRAY, "Blob.strength");
+                return qxbGetStrength(b.get(), gray.get());
+            },
+            py::arg("gray"), "Mean gray inside the blob minus the mean over the rest of its box.")
+        .def(
+            "hit_test",
+            [](const Blob &b, int32_t x, int32_t y) { return qxbHitTest(b.get(), x, y) != 0; },
+            py::arg("x"), py::arg("y"))
+        .def(
+            "distance",
+            [](const Blob &a, const Blob &b, int32_t type) {
+                return qxbDistance(a.get(), b.get(), type);
+            },
+            py::arg("other"), py::arg("type") = 0,
+            "0: between centroids, 1: between boxes, 2: between rotated boxes.")
+        .def(
+            "to_image",
+            [](const Blob &b) {
+                return adoptImage(qxTransformToImage(b.get(), nullptr), "qxTransformToImage");
+            },
+            "A binary image of the blob's box, 1 at its pixels.")
+        .def_property_readonly(
+            "points",
+            [](const Blob &b) -> py::object {
+                int32_t count = 0;
+                const __qx_point_ *pts = qxbGetClusterData(b.get(), &count);
+                if (!pts)
+                    return py::none();
+                return pointArray(pts, count);
+            },
+            "The (n, 2) pixel positions of a cluster blob, else None.")
+        .def_property_readonly(
+            "edges",
+            [](const Blob &b) -> py::object {
+                const int32_t n = qxbGetEdges(b.get(), nullptr, 0);
+                if (n < 1)
+                    return py::none();
+                std::vector<__qx_point_> pts(static_cast<size_t>(n));
+                const int32_t got = qxbGetEdges(b.get(), pts.data(), n);
+                return pointArray(pts.data(), got);
+            },
+            "The (n, 2) outline points of a contour blob, else None.")
+        .def(
+            "features",
+            [](const Blob &b, const py::object &gray) {
+                ImagePtr keep;
+                const QxImage *g = grayOf(gray, keep);
+                return featureDict(measure(b.get(), g), g != nullptr);
+            },
+            py::arg("gray") = py::none(),
+            "Every feature as a dict; with a gray image also the gray measures.")
         .def("__repr__", [](const Blob &b) {
             const __qx_point_ p = qxbGetOffset(b.get());
             return "<qx.Blob area " + std::to_string(qxbGetArea(b.get())) + " at (" +
@@ -336,32 +348,34 @@ blobs taken from it keep their memory.)doc")
                      items.append(py::cast(Blob(h, b)));
                  return items.attr("__iter__")();
              })
-        .def("features",
-             [](const BlobList &l, const py::object &gray) {
-                 ImagePtr keepGray;
-                 const QxImage *g = grayOf(gray, keepGray);
-                 ListPtr h = l.handle();
-                 std::vector<Features> all;
-                 {
-                     py::gil_scoped_release nogil;
-                     all.reserve(h->blobs.size());
-                     for (const QxBlob *b : h->blobs)
-                         all.push_back(measure(b, g));
-                 }
-                 return featureColumns(all, g != nullptr);
-             },
-             py::arg("gray") = py::none(),
-             "Every feature of every blob as a dict of numpy columns, measured without the "
-             "GIL; with a gray image also the gray measures.")
+        .def(
+            "features",
+            [](const BlobList &l, const py::object &gray) {
+                ImagePtr keepGray;
+                const QxImage *g = grayOf(gray, keepGray);
+                ListPtr h = l.handle();
+                std::vector<Features> all;
+                {
+                    py::gil_scoped_release nogil;
+                    all.reserve(h->blobs.size());
+                    for (const QxBlob *b : h->blobs)
+                        all.push_back(measure(b, g));
+                }
+                return featureColumns(all, g != nullptr);
+            },
+            py::arg("gray") = py::none(),
+            "Every feature of every blob as a dict of numpy columns, measured without the "
+            "GIL; with a gray image also the gray measures.")
         .def_property_readonly("closed", &BlobList::closed)
         .def("close", &BlobList::close)
-        .def("__enter__", [](BlobList &self) -> BlobList & { return self; },
-             py::return_value_policy::reference)
+        .def(
+            "__enter__", [](BlobList &self) -> BlobList & { return self; },
+            py::return_value_policy::reference)
         .def("__exit__", [](BlobList &self, py::args) { self.close(); })
         .def("__repr__", [](const BlobList &l) {
-            return l.closed() ? std::string("<qx.BlobList closed>")
-                              : "<qx.BlobList of " + std::to_string(l.handle()->blobs.size()) +
-                                    " blobs>";
+            return l.closed()
+                       ? std::string("<qx.BlobList closed>")
+                       : "<qx.BlobList of " + std::to_string(l.handle()->blobs.size()) + " blobs>";
         });
 
     m.def(

@@ -48,31 +48,33 @@ py::list findContours(const Image &binary, int32_t method, int32_t retrieval, in
 void registerContours(py::module_ &m)
 {
     py::class_<Contour>(m, "Contour", "An outline traced in a binary image.")
-        .def_property_readonly("type", [](const Contour &c) { return qxGetContourType(c.get()); },
-                               ">= 1 closed outline, 0 open chain.")
-        .def_property_readonly("points",
-                               [](const Contour &c) {
-                                   const int32_t n = qxGetContourSize(c.get());
-                                   py::array_t<int32_t> out(
-                                       {static_cast<py::ssize_t>(n), py::ssize_t{2}});
-                                   if (n > 0)
-                                       std::memcpy(out.mutable_data(), qxGetContourData(c.get()),
-                                                   static_cast<size_t>(n) * sizeof(__qx_point_));
-                                   return out;
-                               },
-                               "The (n, 2) points (x, y) in chain order, a copy.")
+        .def_property_readonly(
+            "type", [](const Contour &c) { return qxGetContourType(c.get()); },
+            ">= 1 closed outline, 0 open chain.")
+        .def_property_readonly(
+            "points",
+            [](const Contour &c) {
+                const int32_t n = qxGetContourSize(c.get());
+                py::array_t<int32_t> out({static_cast<py::ssize_t>(n), py::ssize_t{2}});
+                if (n > 0)
+                    std::memcpy(out.mutable_data(), qxGetContourData(c.get()),
+                                static_cast<size_t>(n) * sizeof(__qx_point_));
+                return out;
+            },
+            "The (n, 2) points (x, y) in chain order, a copy.")
         .def("__len__", [](const Contour &c) { return qxGetContourSize(c.get()); })
         .def_property_readonly("area", [](const Contour &c) { return qxGetContourArea(c.get()); })
         .def_property_readonly("perimeter",
                                [](const Contour &c) { return qxGetContourFeature(c.get(), 2); })
         .def_property_readonly("circularity",
                                [](const Contour &c) { return qxGetContourCircular(c.get()); })
-        .def_property_readonly("rect",
-                               [](const Contour &c) {
-                                   const __qx_rect r = qxGetContourRect(c.get());
-                                   return py::make_tuple(r.left, r.top, r.right, r.bottom);
-                               },
-                               "Inclusive (left, top, right, bottom).")
+        .def_property_readonly(
+            "rect",
+            [](const Contour &c) {
+                const __qx_rect r = qxGetContourRect(c.get());
+                return py::make_tuple(r.left, r.top, r.right, r.bottom);
+            },
+            "Inclusive (left, top, right, bottom).")
         .def_property_readonly("bound_box", [](const Contour &c) {
             const __qx_box2d_ b = qxGetContourBoundBox(c.get());
             return py::make_tuple(b.cx, b.cy, b.width, b.height, b.angle);

@@ -17,9 +17,9 @@ namespace qxpy {
 
 namespace {
 
-constexpr const char *kShapes[] = {"point",   "line",     "arc",     "circle",  "bullseye",
-                                   "rake",    "spoke",    "polyline", "ellipse", "anytwo",
-                                   "polygon", "arch",     "anyseg",  "square"};
+constexpr const char *kShapes[] = {"point",   "line",  "arc",      "circle",  "bullseye",
+                                   "rake",    "spoke", "polyline", "ellipse", "anytwo",
+                                   "polygon", "arch",  "anyseg",   "square"};
 constexpr int32_t kShapeCount = static_cast<int32_t>(sizeof kShapes / sizeof kShapes[0]);
 
 struct CutHandle {
@@ -42,8 +42,7 @@ public:
         return handle_;
     }
     // Runs fn(cut) holding the cut's lock (and the GIL).
-    template <class Fn>
-    auto with(Fn fn) const
+    template <class Fn> auto with(Fn fn) const
     {
         const CutPtr &h = handle();
         std::lock_guard<std::mutex> guard(h->lock);
@@ -96,8 +95,8 @@ py::array_t<double> pathArray(const QxPath *path)
     return out;
 }
 
-void shot(const Cut &self, const Image &image, double dx, double dy, bool aligned,
-          bool nearest, const py::object &mask)
+void shot(const Cut &self, const Image &image, double dx, double dy, bool aligned, bool nearest,
+          const py::object &mask)
 {
     if (!isOrdinary(image.get()->imageType))
         throw py::type_error(std::string("a shot reads binary, gray, RGB or RGBA images, got a ") +
@@ -146,85 +145,127 @@ shot() samples an image along every path, and paths() gives each path as an
 template match) moves an aligned shot: align() stores it, align_type says
 which parts apply.  A cut may be shot from several threads; its calls wait
 for each other.)doc")
-        .def(py::init([](const py::object &shape) { return makeCut(qxCreateCut(shapeCode(shape))); }),
+        .def(py::init(
+                 [](const py::object &shape) { return makeCut(qxCreateCut(shapeCode(shape))); }),
              py::arg("shape"))
         .def_property_readonly("type", [](const Cut &c) { return c.with(qctGetType); })
-        .def("__len__", [](const Cut &c) { return c.with(qctGetCount); }, "Number of paths.")
-        .def_property_readonly("geometry_count", [](const Cut &c) { return c.with(qctGetGeometryCount); })
-        .def_property_readonly("geometry",
-                               [](const Cut &c) {
-                                   return c.with([](QxCut *cut) {
-                                       std::vector<double> values;
-                                       for (int32_t i = 0; i < qctGetGeometryCount(cut); ++i)
-                                           values.push_back(qctGetGeometry(cut, i));
-                                       return values;
-                                   });
-                               },
-                               "The shape's geometry values, by index.")
-        .def("get_geometry", [](const Cut &c, int32_t i) {
-                 return c.with([i](QxCut *cut) { return qctGetGeometry(cut, i); });
-             }, py::arg("index"))
-        .def("set_geometry",
-             [](Cut &c, int32_t index, double value, bool update) {
-                 c.with([&](QxCut *cut) {
-                     qctSetGeometry(cut, index, value);
-                     if (update)
-                         qctUpdateMap(cut);
-                     return 0;
-                 });
-             },
-             py::arg("index"), py::arg("value"), py::arg("update") = true,
-             "Sets one geometry value and (by default) lays the paths out again.")
-        .def("update", [](Cut &c) { c.with([](QxCut *cut) { qctUpdateMap(cut); return 0; }); },
-             "Lays the paths out again from the geometry (sampled values are lost).")
+        .def(
+            "__len__", [](const Cut &c) { return c.with(qctGetCount); }, "Number of paths.")
+        .def_property_readonly("geometry_count",
+                               [](const Cut &c) { return c.with(qctGetGeometryCount); })
+        .def_property_readonly(
+            "geometry",
+            [](const Cut &c) {
+                return c.with([](QxCut *cut) {
+                    std::vector<double> values;
+                    for (int32_t i = 0; i < qctGetGeometryCount(cut); ++i)
+                        values.push_back(qctGetGeometry(cut, i));
+                    return values;
+                });
+            },
+            "The shape's geometry values, by index.")
+        .def(
+            "get_geometry",
+            [](const Cut &c, int32_t i) {
+                return c.with([i](QxCut *cut) { return qctGetGeometry(cut, i); });
+            },
+            py::arg("index"))
+        .def(
+            "set_geometry",
+            [](Cut &c, int32_t index, double value, bool update) {
+                c.with([&](QxCut *cut) {
+                    qctSetGeometry(cut, index, value);
+                    if (update)
+                        qctUpdateMap(cut);
+                    return 0;
+                });
+            },
+            py::arg("index"), py::arg("value"), py::arg("update") = true,
+            "Sets one geometry value and (by default) lays the paths out again.")
+        .def(
+            "update",
+            [](Cut &c) {
+                c.with([](QxCut *cut) {
+                    qctUpdateMap(cut);
+                    return 0;
+                });
+            },
+            "Lays the paths out again from the geometry (sampled values are lost).")
         .def_property_readonly("bound_rect",
                                [](const Cut &c) {
                                    const __qx_rect_f64_ r = c.with(qctGetBoundRect);
                                    return py::make_tuple(r.left, r.top, r.right, r.bottom);
                                })
-        .def("move", [](Cut &c, double dx, double dy) {
-                 c.with([&](QxCut *cut) { qctMove(cut, dx, dy); return 0; });
-             }, py::arg("dx"), py::arg("dy"), "Moves the shape and its paths; values stay.")
-        .def("rotate", [](Cut &c, double cx, double cy, double angle) {
-                 c.with([&](QxCut *cut) { qctRotate(cut, cx, cy, angle); return 0; });
-             }, py::arg("cx"), py::arg("cy"), py::arg("angle"))
-        .def("scale",
-             [](Cut &c, double sx, std::optional<double> sy) {
-                 c.with([&](QxCut *cut) { qctScaleEx(cut, sx, sy.value_or(sx)); return 0; });
-             },
-             py::arg("sx"), py::arg("sy") = py::none())
-        .def("align",
-             [](Cut &c, float ox, float oy, float cx, float cy, float angle, int32_t mask) {
-                 c.with([&](QxCut *cut) { qctAlign(cut, ox, oy, cx, cy, angle, mask); return 0; });
-             },
-             py::arg("offset_x"), py::arg("offset_y"), py::arg("center_x") = 0.0f,
-             py::arg("center_y") = 0.0f, py::arg("angle") = 0.0f, py::arg("mask") = 7,
-             "Stores an alignment (offsets, rotation centre and angle; mask bits 1, 2, 4 "
-             "choose what is stored).")
-        .def_property("align_type", [](const Cut &c) { return c.with(qctGetAlignType); },
-                      [](Cut &c, int32_t t) {
-                          c.with([t](QxCut *cut) { qctSetAlignType(cut, t); return 0; });
-                      })
+        .def(
+            "move",
+            [](Cut &c, double dx, double dy) {
+                c.with([&](QxCut *cut) {
+                    qctMove(cut, dx, dy);
+                    return 0;
+                });
+            },
+            py::arg("dx"), py::arg("dy"), "Moves the shape and its paths; values stay.")
+        .def(
+            "rotate",
+            [](Cut &c, double cx, double cy, double angle) {
+                c.with([&](QxCut *cut) {
+                    qctRotate(cut, cx, cy, angle);
+                    return 0;
+                });
+            },
+            py::arg("cx"), py::arg("cy"), py::arg("angle"))
+        .def(
+            "scale",
+            [](Cut &c, double sx, std::optional<double> sy) {
+                c.with([&](QxCut *cut) {
+                    qctScaleEx(cut, sx, sy.value_or(sx));
+                    return 0;
+                });
+            },
+            py::arg("sx"), py::arg("sy") = py::none())
+        .def(
+            "align",
+            [](Cut &c, float ox, float oy, float cx, float cy, float angle, int32_t mask) {
+                c.with([&](QxCut *cut) {
+                    qctAlign(cut, ox, oy, cx, cy, angle, mask);
+                    return 0;
+                });
+            },
+            py::arg("offset_x"), py::arg("offset_y"), py::arg("center_x") = 0.0f,
+            py::arg("center_y") = 0.0f, py::arg("angle") = 0.0f, py::arg("mask") = 7,
+            "Stores an alignment (offsets, rotation centre and angle; mask bits 1, 2, 4 "
+            "choose what is stored).")
+        .def_property(
+            "align_type", [](const Cut &c) { return c.with(qctGetAlignType); },
+            [](Cut &c, int32_t t) {
+                c.with([t](QxCut *cut) {
+                    qctSetAlignType(cut, t);
+                    return 0;
+                });
+            })
         .def("shot", &shot, py::arg("image"), py::arg("dx") = 0.0, py::arg("dy") = 0.0,
              py::kw_only(), py::arg("aligned") = true, py::arg("nearest") = false,
              py::arg("mask") = py::none(),
              "Samples the image along every path (bilinear; aligned=False with nearest=True "
              "or a mask for the other forms).  Runs without the GIL.")
-        .def("paths",
-             [](const Cut &c) {
-                 return c.with([](QxCut *cut) {
-                     py::list out;
-                     for (int32_t i = 0; i < qctGetCount(cut); ++i)
-                         out.append(pathArray(qctGetAt(cut, i)));
-                     return out;
-                 });
-             },
-             "Every path as an (n, 2 + channels) array: x, y and the last shot's values.")
-        .def("clone", [](const Cut &c) { return makeCut(c.with([](QxCut *cut) { return qctClone(cut); })); })
+        .def(
+            "paths",
+            [](const Cut &c) {
+                return c.with([](QxCut *cut) {
+                    py::list out;
+                    for (int32_t i = 0; i < qctGetCount(cut); ++i)
+                        out.append(pathArray(qctGetAt(cut, i)));
+                    return out;
+                });
+            },
+            "Every path as an (n, 2 + channels) array: x, y and the last shot's values.")
+        .def("clone",
+             [](const Cut &c) { return makeCut(c.with([](QxCut *cut) { return qctClone(cut); })); })
         .def_property_readonly("closed", &Cut::closed)
         .def("close", &Cut::close)
-        .def("__enter__", [](Cut &self) -> Cut & { return self; },
-             py::return_value_policy::reference)
+        .def(
+            "__enter__", [](Cut &self) -> Cut & { return self; },
+            py::return_value_policy::reference)
         .def("__exit__", [](Cut &self, py::args) { self.close(); });
 }
 

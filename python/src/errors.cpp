@@ -75,8 +75,7 @@ void registerErrors(py::module_ &m)
             const CodeInfo *info = find(e.code);
             const char *text = qxGetErrorDescription(e.code);
             std::string message = e.call + " failed: " + errorName(e.code) + " (" +
-                                  std::to_string(e.code) + "): " +
-                                  (info ? info->meaning : text);
+                                  std::to_string(e.code) + "): " + (info ? info->meaning : text);
             py::object error = py::handle(errorType)(message);
             error.attr("code") = e.code;
             error.attr("name") = errorName(e.code);

@@ -80,8 +80,8 @@ py::bytes encode(const Image &image, int32_t format, int32_t flags)
             if (size > UINT32_MAX)
                 size = UINT32_MAX;
             buffer.resize(size);
-            written = qxExportImageToMemory(img, format, buffer.data(),
-                                            static_cast<uint32_t>(size), flags);
+            written = qxExportImageToMemory(img, format, buffer.data(), static_cast<uint32_t>(size),
+                                            flags);
             code = qxGetLastError();
             if (written > 0 || code != QX_ERR_NO_MEMORY || size == UINT32_MAX)
                 break;
@@ -98,7 +98,7 @@ py::bytes encode(const Image &image, int32_t format, int32_t flags)
 void registerFiles(py::module_ &m)
 {
     const std::pair<const char *, int32_t> formats[] = {
-        {"FORMAT_BMP", 0}, {"FORMAT_JPEG", 2}, {"FORMAT_PGM", 11}, {"FORMAT_PNG", 13},
+        {"FORMAT_BMP", 0},  {"FORMAT_JPEG", 2},   {"FORMAT_PGM", 11},  {"FORMAT_PNG", 13},
         {"FORMAT_PPM", 14}, {"FORMAT_TARGA", 17}, {"FORMAT_TIFF", 18}, {"FORMAT_GIF", 25}};
     for (const auto &[name, code] : formats)
         m.attr(name) = code;
@@ -111,8 +111,7 @@ or damaged file, QX_ERR_BAD_TYPE for an unknown format).)doc");
     m.def("decode", &decode, py::arg("data"), py::arg("format") = -1, py::arg("flags") = 0,
           "Decodes an image from bytes (any buffer); format -1 detects it.");
     py::class_<Image> cls = py::reinterpret_borrow<py::class_<Image>>(m.attr("Image"));
-    cls.def("save", &save, py::arg("path"), py::arg("format") = py::none(),
-            py::arg("flags") = 0,
+    cls.def("save", &save, py::arg("path"), py::arg("format") = py::none(), py::arg("flags") = 0,
             "Writes the image to a file; format None takes the file name's extension.");
     cls.def("encode", &encode, py::arg("format"), py::arg("flags") = 0,
             "The image encoded in a format (qx.FORMAT_PNG, ...) as bytes.");

@@ -65,8 +65,8 @@ void requireType(const Image &image, int32_t type, const char *what)
 {
     const int32_t have = image.get()->imageType;
     if (have != type)
-        throw py::type_error(std::string(what) + " needs a " + typeName(type) +
-                             " image, got a " + typeName(have) + " image");
+        throw py::type_error(std::string(what) + " needs a " + typeName(type) + " image, got a " +
+                             typeName(have) + " image");
 }
 
 namespace {
@@ -83,19 +83,19 @@ int32_t typeForShape(const py::array &a, bool binary)
         return binary ? QIT_BIN : QIT_GRAY;
     if (a.ndim() != 3)
         throw py::value_error("expected a 2-d (height, width) or 3-d (height, width, "
-                              "channels) array, got " + std::to_string(a.ndim()) +
-                              " dimensions");
+                              "channels) array, got " +
+                              std::to_string(a.ndim()) + " dimensions");
     const py::ssize_t channels = a.shape(2);
     if (binary && channels != 1)
-        throw py::value_error("a binary image has one channel, got " +
-                              std::to_string(channels));
+        throw py::value_error("a binary image has one channel, got " + std::to_string(channels));
     switch (channels) {
     case 1: return binary ? QIT_BIN : QIT_GRAY;
     case 3: return QIT_RGB;
     case 4: return QIT_RGBA;
     default:
         throw py::value_error("expected 1 (gray), 3 (B, G, R) or 4 (B, G, R, A) channels, "
-                              "got " + std::to_string(channels));
+                              "got " +
+                              std::to_string(channels));
     }
 }
 
@@ -103,8 +103,7 @@ int32_t typeForShape(const py::array &a, bool binary)
 int32_t checkArray(const py::array &a, bool binary)
 {
     if (a.dtype().kind() != 'u' || a.dtype().itemsize() != 1)
-        throw py::type_error("expected uint8 pixels, got dtype " +
-                             std::string(py::str(a.dtype())));
+        throw py::type_error("expected uint8 pixels, got dtype " + std::string(py::str(a.dtype())));
     const int32_t type = typeForShape(a, binary);
     if (a.shape(0) < 1 || a.shape(1) < 1)
         throw py::value_error("an image needs at least one row and one column");
@@ -167,8 +166,7 @@ Image fromArray(const py::array &a, bool copy, bool binary)
 
 // A new owning image made from src by op (which works in place and answers
 // non-zero on success), or the SDK's error.
-template <class Op>
-Image convertCopy(const Image &src, const char *call, Op op)
+template <class Op> Image convertCopy(const Image &src, const char *call, Op op)
 {
     ImagePtr keep = src.handle();
     QxImage *img = nullptr;
@@ -196,8 +194,7 @@ int32_t typeCode(const py::object &type)
         for (int32_t t : {QIT_BIN, QIT_GRAY, QIT_RGB, QIT_RGBA})
             if (strcasecmp(name.c_str(), typeName(t)) == 0)
                 return t;
-        throw py::value_error("unknown image type '" + name +
-                              "' (binary, gray, RGB or RGBA)");
+        throw py::value_error("unknown image type '" + name + "' (binary, gray, RGB or RGBA)");
     }
     return type.cast<int32_t>();
 }
@@ -290,70 +287,76 @@ binary=True makes a 2-d array a binary image (pixels 0 and 1).)doc")
             },
             py::arg("type"), py::arg("width"), py::arg("height"),
             "A new image of the type (qx.GRAY or 'gray', ...), every pixel 0.")
-        .def("to_array",
-             [](const Image &self, bool copy) {
-                 py::array view = pixelView(self.handle());
-                 return copy ? py::array(view.attr("copy")()) : view;
-             },
-             py::arg("copy") = false,
-             "The pixels as a numpy array: a view of the image's memory (copy=False) "
-             "or a copy.")
-        .def("__array__",
-             [](const Image &self, const py::object &dtype) {
-                 py::array view = pixelView(self.handle());
-                 return dtype.is_none() ? view : py::array(view.attr("astype")(dtype));
-             },
-             py::arg("dtype") = py::none())
+        .def(
+            "to_array",
+            [](const Image &self, bool copy) {
+                py::array view = pixelView(self.handle());
+                return copy ? py::array(view.attr("copy")()) : view;
+            },
+            py::arg("copy") = false,
+            "The pixels as a numpy array: a view of the image's memory (copy=False) "
+            "or a copy.")
+        .def(
+            "__array__",
+            [](const Image &self, const py::object &dtype) {
+                py::array view = pixelView(self.handle());
+                return dtype.is_none() ? view : py::array(view.attr("astype")(dtype));
+            },
+            py::arg("dtype") = py::none())
         .def_property_readonly("width", [](const Image &s) { return s.get()->width; })
         .def_property_readonly("height", [](const Image &s) { return s.get()->height; })
         .def_property_readonly("pitch", [](const Image &s) { return s.get()->pitch; })
         .def_property_readonly("type", [](const Image &s) { return s.get()->imageType; })
         .def_property_readonly("type_name",
                                [](const Image &s) { return typeName(s.get()->imageType); })
-        .def_property_readonly("channels",
-                               [](const Image &s) { return qxiGetChannels(s.get()); })
+        .def_property_readonly("channels", [](const Image &s) { return qxiGetChannels(s.get()); })
         .def_property_readonly("is_view", [](const Image &s) { return s.get()->bVirtual != 0; })
-        .def_property_readonly("shape", [](const Image &s) {
-            const QxImage *img = s.get();
-            const int32_t c = channelsOf(img->imageType);
-            return c == 1 ? py::make_tuple(img->height, img->width)
-                          : py::make_tuple(img->height, img->width, c);
-        })
+        .def_property_readonly("shape",
+                               [](const Image &s) {
+                                   const QxImage *img = s.get();
+                                   const int32_t c = channelsOf(img->imageType);
+                                   return c == 1 ? py::make_tuple(img->height, img->width)
+                                                 : py::make_tuple(img->height, img->width, c);
+                               })
         .def_property_readonly("closed", &Image::closed)
         .def("close", &Image::close, "Releases the image; later use raises ValueError.")
-        .def("__enter__", [](Image &self) -> Image & { return self; },
-             py::return_value_policy::reference)
+        .def(
+            "__enter__", [](Image &self) -> Image & { return self; },
+            py::return_value_policy::reference)
         .def("__exit__", [](Image &self, py::args) { self.close(); })
-        .def("copy",
-             [](const Image &self) {
-                 return convertCopy(self, "qxiDuplicate", [](QxImage *) { return 1; });
-             },
-             "An owning copy (also of a view).")
-        .def("cast",
-             [](const Image &self, const py::object &type) {
-                 const int32_t code = typeCode(type);
-                 return convertCopy(self, "qxiCast",
-                                    [code](QxImage *img) { return qxiCast(img, code); });
-             },
-             py::arg("type"),
-             "A copy converted to the type by the shortest path (RGB to gray by luminance, "
-             "gray to binary: every non-zero pixel 1).")
-        .def("convert",
-             [](const Image &self, int32_t code) {
-                 return convertCopy(self, "qxiConvert", [code](QxImage *img) {
-                     return qxiConvert(img, code, nullptr);
-                 });
-             },
-             py::arg("code"), "A copy converted by a qxiConvert code (1: RGB to gray, ...).")
-        .def("gray",
-             [](const Image &self, int32_t rule) {
-                 requireType(self, QIT_RGB, "Image.gray");
-                 return convertCopy(self, "qxiCvt24To8",
-                                    [rule](QxImage *img) { return qxiCvt24To8(img, rule); });
-             },
-             py::arg("rule") = 0,
-             "Gray from RGB: rule 0 luminance, 1 and 2 the largest channel, 3 the smallest, "
-             "4 the mean.")
+        .def(
+            "copy",
+            [](const Image &self) {
+                return convertCopy(self, "qxiDuplicate", [](QxImage *) { return 1; });
+            },
+            "An owning copy (also of a view).")
+        .def(
+            "cast",
+            [](const Image &self, const py::object &type) {
+                const int32_t code = typeCode(type);
+                return convertCopy(self, "qxiCast",
+                                   [code](QxImage *img) { return qxiCast(img, code); });
+            },
+            py::arg("type"),
+            "A copy converted to the type by the shortest path (RGB to gray by luminance, "
+            "gray to binary: every non-zero pixel 1).")
+        .def(
+            "convert",
+            [](const Image &self, int32_t code) {
+                return convertCopy(self, "qxiConvert",
+                                   [code](QxImage *img) { return qxiConvert(img, code, nullptr); });
+            },
+            py::arg("code"), "A copy converted by a qxiConvert code (1: RGB to gray, ...).")
+        .def(
+            "gray",
+            [](const Image &self, int32_t rule) {
+                requireType(self, QIT_RGB, "Image.gray");
+                return convertCopy(self, "qxiCvt24To8",
+                                   [rule](QxImage *img) { return qxiCvt24To8(img, rule); });
+            },
+            py::arg("rule") = 0,
+            "Gray from RGB: rule 0 luminance, 1 and 2 the largest channel, 3 the smallest, "
+            "4 the mean.")
         .def("channel", &channel, py::arg("which"),
              "One channel ('red', 'green', 'blue' or 'alpha') as a gray image.")
         .def("__repr__", [](const Image &self) {

@@ -4,7 +4,10 @@
 
 namespace qxpy {
 
-MaskHandle::~MaskHandle() { qxDestroyMask(mask); }
+MaskHandle::~MaskHandle()
+{
+    qxDestroyMask(mask);
+}
 
 const MaskPtr &Mask::handle() const
 {
@@ -37,7 +40,8 @@ Mask deriveMask(const Image &image, uint32_t key, int32_t rule)
     const int32_t type = image.get()->imageType;
     if (!isOrdinary(type))
         throw py::type_error(std::string("masks are derived from binary, gray, RGB or RGBA "
-                                         "images, got a ") + typeName(type) + " image");
+                                         "images, got a ") +
+                             typeName(type) + " image");
     ImagePtr keep = image.handle();
     QxMask *mask = nullptr;
     int32_t code = QX_ERR_NONE;
@@ -87,8 +91,8 @@ Image threshold(const Image &image, int32_t level)
             }
             src = gray;
         }
-        QxMask *mask = src ? qmkDeriveMaskEx(src, static_cast<uint32_t>(level), 1, nullptr)
-                           : nullptr;
+        QxMask *mask =
+            src ? qmkDeriveMaskEx(src, static_cast<uint32_t>(level), 1, nullptr) : nullptr;
         binary = mask ? qmkDeriveImage(mask) : nullptr;
         code = qxGetLastError();
         qxDestroyMask(mask);
@@ -127,12 +131,16 @@ int32_t otsuThreshold(const Image &image)
 
 void registerMask(py::module_ &m)
 {
-    const std::pair<const char *, int32_t> constants[] = {
-        {"SHAPE_EMPTY", QMK_SHAPE_EMPTY}, {"SHAPE_RECT", QMK_SHAPE_RECT},
-        {"SHAPE_ELLIPSE", QMK_SHAPE_ELLIPSE}, {"SHAPE_CROSS", QMK_SHAPE_CROSS},
-        {"OP_REMOVE", QMK_OP_REMOVE}, {"OP_TOGGLE_ON", QMK_OP_TOGGLE_ON},
-        {"OP_AND", QMK_OP_AND}, {"OP_OR", QMK_OP_OR}, {"OP_XOR", QMK_OP_XOR},
-        {"OP_COPY", QMK_OP_COPY}};
+    const std::pair<const char *, int32_t> constants[] = {{"SHAPE_EMPTY", QMK_SHAPE_EMPTY},
+                                                          {"SHAPE_RECT", QMK_SHAPE_RECT},
+                                                          {"SHAPE_ELLIPSE", QMK_SHAPE_ELLIPSE},
+                                                          {"SHAPE_CROSS", QMK_SHAPE_CROSS},
+                                                          {"OP_REMOVE", QMK_OP_REMOVE},
+                                                          {"OP_TOGGLE_ON", QMK_OP_TOGGLE_ON},
+                                                          {"OP_AND", QMK_OP_AND},
+                                                          {"OP_OR", QMK_OP_OR},
+                                                          {"OP_XOR", QMK_OP_XOR},
+                                                          {"OP_COPY", QMK_OP_COPY}};
     for (const auto &[name, code] : constants)
         m.attr(name) = code;
 
@@ -155,40 +163,43 @@ Make one with Mask.shape(), qx.derive_mask() or Mask.from_image().)doc")
             py::arg("image"), "A mask holding the bytes of a binary or gray image.")
         .def_property_readonly("width", [](const Mask &s) { return s.get()->width; })
         .def_property_readonly("height", [](const Mask &s) { return s.get()->height; })
-        .def_property_readonly("area", [](const Mask &s) { return qmkGetArea(s.get()); },
-                               "Number of non-zero pixels.")
+        .def_property_readonly(
+            "area", [](const Mask &s) { return qmkGetArea(s.get()); }, "Number of non-zero pixels.")
         .def_property_readonly("refer_pos",
                                [](const Mask &s) {
                                    const __qx_point_ p = s.get()->referPos;
                                    return py::make_tuple(p.x, p.y);
                                })
         .def("to_image", &maskImage, "A new binary image (gray for gray levels) of the mask.")
-        .def("to_array",
-             [](const Mask &self) {
-                 MaskPtr keep = self.handle();
-                 const QxMask *mk = keep->mask;
-                 py::array_t<uint8_t> out({mk->height, mk->width});
-                 for (int32_t y = 0; y < mk->height; ++y)
-                     std::memcpy(out.mutable_data(y, 0),
-                                 mk->data.ptr + static_cast<int64_t>(y) * mk->pitch,
-                                 static_cast<size_t>(mk->width));
-                 return out;
-             },
-             "A copy of the mask's bytes as a (height, width) uint8 array.")
-        .def("merge",
-             [](Mask &self, const Mask &other, int32_t op) {
-                 const QxMask *a = self.get(), *b = other.get();
-                 if (a->width != b->width || a->height != b->height)
-                     throw py::value_error("masks of different sizes cannot be merged");
-                 qmkMerge(self.handle()->mask, b, op);
-             },
-             py::arg("other"), py::arg("op"),
-             "Applies op (qx.OP_AND, qx.OP_OR, ...) with another mask of the same size.")
+        .def(
+            "to_array",
+            [](const Mask &self) {
+                MaskPtr keep = self.handle();
+                const QxMask *mk = keep->mask;
+                py::array_t<uint8_t> out({mk->height, mk->width});
+                for (int32_t y = 0; y < mk->height; ++y)
+                    std::memcpy(out.mutable_data(y, 0),
+                                mk->data.ptr + static_cast<int64_t>(y) * mk->pitch,
+                                static_cast<size_t>(mk->width));
+                return out;
+            },
+            "A copy of the mask's bytes as a (height, width) uint8 array.")
+        .def(
+            "merge",
+            [](Mask &self, const Mask &other, int32_t op) {
+                const QxMask *a = self.get(), *b = other.get();
+                if (a->width != b->width || a->height != b->height)
+                    throw py::value_error("masks of different sizes cannot be merged");
+                qmkMerge(self.handle()->mask, b, op);
+            },
+            py::arg("other"), py::arg("op"),
+            "Applies op (qx.OP_AND, qx.OP_OR, ...) with another mask of the same size.")
         .def("toggle", [](Mask &self) { qmkToggle(self.handle()->mask); })
         .def_property_readonly("closed", &Mask::closed)
         .def("close", &Mask::close)
-        .def("__enter__", [](Mask &self) -> Mask & { return self; },
-             py::return_value_policy::reference)
+        .def(
+            "__enter__", [](Mask &self) -> Mask & { return self; },
+            py::return_value_policy::reference)
         .def("__exit__", [](Mask &self, py::args) { self.close(); });
 
     m.def("derive_mask", &deriveMask, py::arg("image"), py::arg("key"), py::arg("rule") = 1,

@@ -58,8 +58,8 @@ void checkImages(const Image &scene, const Image &templ, const QxImage *templMas
 }
 
 py::list matchPattern(const Image &scene, const Image &templ, int32_t method,
-                      const py::object &mask, int32_t searchMode, float stepRatio,
-                      double refine, double accept, int32_t capacity)
+                      const py::object &mask, int32_t searchMode, float stepRatio, double refine,
+                      double accept, int32_t capacity)
 {
     ImagePtr keepMask;
     const QxImage *tm = optionalImage(mask, keepMask, "mask");
@@ -101,8 +101,8 @@ py::object matchDescent(const Image &scene, const Image &templ, int32_t method,
     return py::make_tuple(result.x, result.y, result.score);
 }
 
-py::object matchWindow(const Image &scene, const Image &templ, int32_t x, int32_t y,
-                       int32_t width, int32_t height, int32_t method, const py::object &mask,
+py::object matchWindow(const Image &scene, const Image &templ, int32_t x, int32_t y, int32_t width,
+                       int32_t height, int32_t method, const py::object &mask,
                        const py::object &sceneMask, float stepRatio, float limit)
 {
     ImagePtr keepMask, keepSceneMask;
@@ -114,8 +114,8 @@ py::object matchWindow(const Image &scene, const Image &templ, int32_t x, int32_
     double score = 0.0;
     {
         py::gil_scoped_release nogil;
-        score = qxMatchSingleE1(keepScene->image, sm, keepTempl->image, tm, method, &cx, &cy,
-                                width, height, stepRatio, limit);
+        score = qxMatchSingleE1(keepScene->image, sm, keepTempl->image, tm, method, &cx, &cy, width,
+                                height, stepRatio, limit);
     }
     if (score == 0.0 && cx == x && cy == y)
         return py::none();
@@ -139,13 +139,12 @@ limit.  method -5 (the default) is the correlation coefficient, 1 to 5 and
 SDK's documentation for the method.)doc");
     m.def("match_descent", &matchDescent, py::arg("scene"), py::arg("template"),
           py::arg("method") = -5, py::kw_only(), py::arg("mask") = py::none(),
-          py::arg("scene_mask") = py::none(), py::arg("step_ratio") = 0.25f,
-          py::arg("limit") = 0.5,
+          py::arg("scene_mask") = py::none(), py::arg("step_ratio") = 0.25f, py::arg("limit") = 0.5,
           "Descent search over the scene (qxMatchPatternE1): the best (cx, cy, score), "
           "cx and cy the template's centre, or None.");
     m.def("match_window", &matchWindow, py::arg("scene"), py::arg("template"), py::arg("x"),
-          py::arg("y"), py::arg("width"), py::arg("height"), py::arg("method") = -5,
-          py::kw_only(), py::arg("mask") = py::none(), py::arg("scene_mask") = py::none(),
+          py::arg("y"), py::arg("width"), py::arg("height"), py::arg("method") = -5, py::kw_only(),
+          py::arg("mask") = py::none(), py::arg("scene_mask") = py::none(),
           py::arg("step_ratio") = 0.25f, py::arg("limit") = 0.5f,
           "Descent search among the centres of a window around (x, y) (qxMatchSingleE1): "
           "(cx, cy, score) of the match, or None.");
@@ -158,8 +157,8 @@ SDK's documentation for the method.)doc");
             checkImages(scene, templ, tm, nullptr, method);
             return qxMatchSingle(scene.get(), cx, cy, templ.get(), tm, method);
         },
-        py::arg("scene"), py::arg("cx"), py::arg("cy"), py::arg("template"),
-        py::arg("method") = -5, py::arg("mask") = py::none(),
+        py::arg("scene"), py::arg("cx"), py::arg("cy"), py::arg("template"), py::arg("method") = -5,
+        py::arg("mask") = py::none(),
         "The score of the template centred on (cx, cy) (qxMatchSingle).");
 }
 

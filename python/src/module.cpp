@@ -5,11 +5,14 @@
 PYBIND11_MODULE(_qx, m)
 {
     m.doc() = "The qx machine-vision SDK (native part of the qx package).";
-    m.def("version", [] {
-        int32_t major = 0, minor = 0;
-        const char *text = qxGetVersion(&major, &minor);
-        return py::make_tuple(major, minor, std::string(text ? text : ""));
-    }, "(major, minor, text) of the SDK's version.");
+    m.def(
+        "version",
+        [] {
+            int32_t major = 0, minor = 0;
+            const char *text = qxGetVersion(&major, &minor);
+            return py::make_tuple(major, minor, std::string(text ? text : ""));
+        },
+        "(major, minor, text) of the SDK's version.");
     m.def("last_error", &qxGetLastError, "The calling thread's last error code.");
     qxpy::registerErrors(m);
     qxpy::registerImage(m);

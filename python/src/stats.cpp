@@ -13,7 +13,8 @@ py::array_t<int32_t> histogram(const Image &image, const py::object &mask)
     const QxImage *img = keep->image;
     if (!isOrdinary(img->imageType))
         throw py::type_error(std::string("histograms are taken of binary, gray, RGB or RGBA "
-                                         "images, got a ") + typeName(img->imageType) + " image");
+                                         "images, got a ") +
+                             typeName(img->imageType) + " image");
     const int32_t channels = QX_TYPE_CHANNELS(img->dataType);
     py::array_t<int32_t> out({static_cast<py::ssize_t>(channels), py::ssize_t{256}});
     int32_t *hist = out.mutable_data();

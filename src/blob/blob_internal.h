@@ -18,7 +18,6 @@ using qx::PoolArray;
 
 using qx::KeepLastError;
 
-
 inline bool isBinary(const QxImage *image) noexcept
 {
     return image && image->imageType == QIT_BIN;

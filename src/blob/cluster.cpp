@@ -117,9 +117,9 @@ QX_API QxSequence *qxTransToClusterList(const QxImage *image, int32_t eightConne
     const bool eight = eightConnected != 0;
     // Only a pixel of value exactly 1 starts a cluster; any other non-zero
     // value is passed over and stays in the work copy.
-    const bool done =
-        level > 0 ? forEachSeededComponent(work, eight, seeds.get(), seedCount, visit)
-                  : forEachComponent(work, eight, [](uint8_t v) { return v == 1; }, visit);
+    const bool done = level > 0 ? forEachSeededComponent(work, eight, seeds.get(), seedCount, visit)
+                                : forEachComponent(
+                                      work, eight, [](uint8_t v) { return v == 1; }, visit);
     qxdEndWrite_(list, &writer);
     if (!done) {
         qxReleaseBlobList(&list);

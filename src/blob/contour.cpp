@@ -84,8 +84,7 @@ QxSequence *wrapContours(const std::vector<QxContour *> &contours) noexcept
     return list;
 }
 
-QxSequence *findContours(const QxImage *image, int32_t method, int32_t flags,
-                         int32_t mode) noexcept
+QxSequence *findContours(const QxImage *image, int32_t method, int32_t flags, int32_t mode) noexcept
 {
     return qxFindContours(image, method, flags, mode, 0);
 }
@@ -136,8 +135,7 @@ QX_API QxSequence *qxTransToContourListE1(const QxImage *image, int32_t method, 
         return nullptr;
     KeepLastError keep;
     std::vector<QxContour *> contours;
-    if (!takeContours(findContours(image, method, flags, kParamAll), &contours) ||
-        contours.empty())
+    if (!takeContours(findContours(image, method, flags, kParamAll), &contours) || contours.empty())
         return nullptr;
     std::vector<std::pair<double, QxContour *>> byArea;
     if (!qx::guarded(false, [&] {

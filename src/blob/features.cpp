@@ -70,14 +70,11 @@ QX_API uint32_t qxbGetArea(const QxBlob *blob) noexcept
         return 0;
     KeepLastError keep;
     switch (blob->encoder) {
-    case BLOB_RAW:
-        return static_cast<uint32_t>(qxArea(rawImage(blob), nullptr));
+    case BLOB_RAW: return static_cast<uint32_t>(qxArea(rawImage(blob), nullptr));
     case BLOB_CONTOUR:
         return static_cast<uint32_t>(static_cast<int64_t>(qxGetContourArea(contourOf(blob))));
-    case BLOB_CLUSTER:
-        return static_cast<uint32_t>(clusterOf(blob)->count);
-    default:
-        return 0;
+    case BLOB_CLUSTER: return static_cast<uint32_t>(clusterOf(blob)->count);
+    default: return 0;
     }
 }
 
@@ -100,8 +97,7 @@ QX_API __qx_point_f_ qxbGetCentroid(const QxBlob *blob) noexcept
         __qx_box2d_ box = iqxGetBoundBoxE2(clusterOf(blob)->pts, clusterOf(blob)->count);
         return __qx_point_f_{static_cast<float>(box.cx), static_cast<float>(box.cy)};
     }
-    default:
-        return __qx_point_f_{0.0f, 0.0f};
+    default: return __qx_point_f_{0.0f, 0.0f};
     }
 }
 
@@ -118,12 +114,9 @@ QX_API __qx_box2d_ qxbGetBoundBox(const QxBlob *blob) noexcept
         box.cy += blob->leftTop.y;
         return box;
     }
-    case BLOB_CONTOUR:
-        return qxGetContourBoundBox(contourOf(blob));
-    case BLOB_CLUSTER:
-        return iqxGetBoundBoxE2(clusterOf(blob)->pts, clusterOf(blob)->count);
-    default:
-        return none;
+    case BLOB_CONTOUR: return qxGetContourBoundBox(contourOf(blob));
+    case BLOB_CLUSTER: return iqxGetBoundBoxE2(clusterOf(blob)->pts, clusterOf(blob)->count);
+    default: return none;
     }
 }
 
@@ -141,12 +134,9 @@ QX_API double qxbGetCircular(const QxBlob *blob) noexcept
         return 0.0;
     KeepLastError keep;
     switch (blob->encoder) {
-    case BLOB_RAW:
-        return qxCircular(rawImage(blob), 0);
-    case BLOB_CONTOUR:
-        return qxGetContourCircular(contourOf(blob));
-    default:
-        return 0.0;
+    case BLOB_RAW: return qxCircular(rawImage(blob), 0);
+    case BLOB_CONTOUR: return qxGetContourCircular(contourOf(blob));
+    default: return 0.0;
     }
 }
 
@@ -186,10 +176,22 @@ QX_API double qxbGetDensity(const QxBlob *blob, int32_t part, void * /*reserved*
     case 2: x0 = hw; break;
     case 4: y0 = hh; break;
     case 8: x1 = hw; break;
-    case 3: x0 = hw; y1 = hh; break;
-    case 6: x0 = hw; y0 = hh; break;
-    case 9: x1 = hw; y1 = hh; break;
-    case 12: x1 = hw; y0 = hh; break;
+    case 3:
+        x0 = hw;
+        y1 = hh;
+        break;
+    case 6:
+        x0 = hw;
+        y0 = hh;
+        break;
+    case 9:
+        x1 = hw;
+        y1 = hh;
+        break;
+    case 12:
+        x1 = hw;
+        y0 = hh;
+        break;
     default:
         // Share of the box: pixels over box area.
         return static_cast<double>(all) / (static_cast<double>(w) * h);

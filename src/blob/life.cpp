@@ -39,8 +39,8 @@ bool makeBinImage(QxImage *image, int32_t width, int32_t height) noexcept
     QxImage made{};
     // The image record begins with the matrix record: the matrix heap gives
     // it the same padded, 16-byte aligned block that pixo's images have.
-    if (!qxInitializeMatrix(reinterpret_cast<QxMatrix *>(&made), QX_8UC1, height, width, nullptr,
-                            0, 0))
+    if (!qxInitializeMatrix(reinterpret_cast<QxMatrix *>(&made), QX_8UC1, height, width, nullptr, 0,
+                            0))
         return false;
     made.objKind = QX_KIND_IMAGE;
     made.imageType = QIT_BIN;
@@ -122,19 +122,11 @@ void boundPoints(QxBlobClusterData *cluster) noexcept
 bool releaseData(QxBlob *blob) noexcept
 {
     switch (blob->encoder) {
-    case BLOB_NONE:
-        break;
-    case BLOB_RAW:
-        freeRawData(static_cast<QxBlobRawData *>(blob->pDataHandler));
-        break;
-    case BLOB_CLUSTER:
-        freeClusterData(static_cast<QxBlobClusterData *>(blob->pDataHandler));
-        break;
-    case BLOB_CONTOUR:
-        qxDestroyContour(static_cast<QxContour *>(blob->pDataHandler));
-        break;
-    default:
-        return false;
+    case BLOB_NONE: break;
+    case BLOB_RAW: freeRawData(static_cast<QxBlobRawData *>(blob->pDataHandler)); break;
+    case BLOB_CLUSTER: freeClusterData(static_cast<QxBlobClusterData *>(blob->pDataHandler)); break;
+    case BLOB_CONTOUR: qxDestroyContour(static_cast<QxContour *>(blob->pDataHandler)); break;
+    default: return false;
     }
     blob->pDataHandler = nullptr;
     return true;
@@ -168,13 +160,12 @@ void *copyData(const QxBlob *src) noexcept
         if (!cluster)
             return nullptr;
         cluster->rect = from->rect;
-        std::memcpy(cluster->pts, from->pts, sizeof(__qx_point_) * static_cast<size_t>(from->count));
+        std::memcpy(cluster->pts, from->pts,
+                    sizeof(__qx_point_) * static_cast<size_t>(from->count));
         return cluster;
     }
-    case BLOB_CONTOUR:
-        return qxCloneContour(static_cast<const QxContour *>(src->pDataHandler));
-    default:
-        return nullptr;
+    case BLOB_CONTOUR: return qxCloneContour(static_cast<const QxContour *>(src->pDataHandler));
+    default: return nullptr;
     }
 }
 

@@ -195,16 +195,15 @@ QX_API QxSequence *qxTransToRawList(const QxImage *image, int32_t eightConnected
         qxDestroyBlob(blob);
         return false;
     };
-    const bool done =
-        forEachComponent(work, eightConnected != 0, [](uint8_t) { return true; }, visit);
+    const bool done = forEachComponent(
+        work, eightConnected != 0, [](uint8_t) { return true; }, visit);
     qxdEndWrite_(list, &writer);
     if (!done)
         qxReleaseBlobList(&list); // out of memory: nothing half-built is handed out
     return list;
 }
 
-QX_API int32_t qxTransToRawBlobE1(const QxImage *image, int32_t maxCount,
-                                  QxSequence *out) noexcept
+QX_API int32_t qxTransToRawBlobE1(const QxImage *image, int32_t maxCount, QxSequence *out) noexcept
 {
     if (!out)
         return 0;

@@ -86,8 +86,8 @@ QX_API QxImage *qxTransformToImage(const QxBlob *blob, QxImage *dst) noexcept
         return dst;
     if (blob->encoder == BLOB_CLUSTER) {
         const auto *cluster = static_cast<const QxBlobClusterData *>(blob->pDataHandler);
-        qxSetPixelE1(target, cluster->pts, cluster->count, -cluster->rect.left,
-                     -cluster->rect.top, 1);
+        qxSetPixelE1(target, cluster->pts, cluster->count, -cluster->rect.left, -cluster->rect.top,
+                     1);
     } else if (blob->encoder == BLOB_CONTOUR) {
         drawContour(blob, target);
     }

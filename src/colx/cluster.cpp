@@ -82,8 +82,8 @@ void removeHole(QxCluster *cl, uint8_t *hole) noexcept
 {
     if (cl->recycler)
         cl->recycler(hole);
-    uint8_t *lastElem = cl->endBlock->data.ptr +
-                        static_cast<int64_t>((cl->total - 1) % cl->delta) * cl->elemSize;
+    uint8_t *lastElem =
+        cl->endBlock->data.ptr + static_cast<int64_t>((cl->total - 1) % cl->delta) * cl->elemSize;
     if (lastElem != hole)
         std::memcpy(hole, lastElem, static_cast<size_t>(cl->elemSize));
     --cl->total;

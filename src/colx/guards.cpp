@@ -58,8 +58,7 @@ Stores storesOf(void *collect) noexcept
         s = {&tree->nodeStore, &tree->dataStore, colx::kTreeNodeSize, tree->total};
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return s;
 }
@@ -97,8 +96,7 @@ QX_API void *qxdBeginRead_(void *collect, void *reader, int32_t fromEnd) noexcep
         colx::clusterBeginRead(static_cast<QxCluster *>(collect),
                                static_cast<QxClusterReader *>(reader));
         return reader;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -107,14 +105,9 @@ QX_API void qxdEndRead_(void *collect, void *reader) noexcept
     if (!reader)
         return;
     switch (colx::kindOf(collect)) {
-    case QX_KIND_SEQUENCE:
-        static_cast<QxSequenceReader *>(reader)->current = nullptr;
-        break;
-    case QX_KIND_CLUSTER:
-        static_cast<QxClusterReader *>(reader)->current = nullptr;
-        break;
-    default:
-        break;
+    case QX_KIND_SEQUENCE: static_cast<QxSequenceReader *>(reader)->current = nullptr; break;
+    case QX_KIND_CLUSTER: static_cast<QxClusterReader *>(reader)->current = nullptr; break;
+    default: break;
     }
 }
 
@@ -132,8 +125,7 @@ QX_API void *qxdBeginWrite_(void *collect, void *writer) noexcept
     case QX_KIND_CLUSTER:
         return colx::clusterBeginWrite(static_cast<QxCluster *>(collect),
                                        static_cast<QxClusterWriter *>(writer));
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -148,8 +140,7 @@ QX_API int32_t qxdEndWrite_(void *collect, void *writer) noexcept
     case QX_KIND_CLUSTER:
         return colx::clusterEndWrite(static_cast<QxCluster *>(collect),
                                      static_cast<QxClusterWriter *>(writer));
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -162,12 +153,8 @@ QX_API void qxdSetRecycler(void *collect, QxRecycler fn) noexcept
         list->recycler = fn;
         break;
     }
-    case QX_KIND_CLUSTER:
-        static_cast<QxCluster *>(collect)->recycler = fn;
-        break;
-    case QX_KIND_TREE:
-        static_cast<QxTree *>(collect)->recycler = fn;
-        break;
+    case QX_KIND_CLUSTER: static_cast<QxCluster *>(collect)->recycler = fn; break;
+    case QX_KIND_TREE: static_cast<QxTree *>(collect)->recycler = fn; break;
     default: // a sequence's recycler is fixed at creation
         break;
     }
@@ -196,8 +183,7 @@ QX_API void qxdSetComparison(void *collect, QxComparison fn, void *param) noexce
         head->comparisonParam = param;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -191,20 +191,11 @@ bool place(QxTree *tree, QxTreeNode *ref, int32_t how, QxTreeNode *node) noexcep
             node->parent = ref;
         }
         return true;
-    case 3:
-        linkBehind(ref, node);
-        return true;
-    case 4:
-        linkInFront(tree, ref, node);
-        return true;
-    case 5:
-        linkBehind(lastOfChain(ref), node);
-        return true;
-    case 6:
-        linkInFront(tree, firstOfChain(ref), node);
-        return true;
-    default:
-        return false;
+    case 3: linkBehind(ref, node); return true;
+    case 4: linkInFront(tree, ref, node); return true;
+    case 5: linkBehind(lastOfChain(ref), node); return true;
+    case 6: linkInFront(tree, firstOfChain(ref), node); return true;
+    default: return false;
     }
 }
 

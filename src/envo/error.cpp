@@ -32,30 +32,24 @@ QX_API const char *qxGetErrorDescription(int32_t code) noexcept
 QX_API const char *qxGetErrorMessage(int32_t code) noexcept
 {
     switch (code) {
-    case QX_ERR_NONE:
-        return "no error";
+    case QX_ERR_NONE: return "no error";
     case QX_ERR_FAILED:
         return "The operation was tried and failed (for example, the file could not be written).";
-    case QX_ERR_NO_MEMORY:
-        return "Not enough memory for the operation.";
+    case QX_ERR_NO_MEMORY: return "Not enough memory for the operation.";
     case QX_ERR_BAD_ARGUMENT:
         return "A required argument is missing or an object is in a state that forbids the "
                "operation.";
     case QX_ERR_MISMATCH:
         return "Two objects, or an object and the request, do not agree in size or kind.";
-    case QX_ERR_BAD_SIZE:
-        return "A width, height, length or count is outside its allowed range.";
+    case QX_ERR_BAD_SIZE: return "A width, height, length or count is outside its allowed range.";
     case QX_ERR_BAD_TYPE:
         return "The image type, element type or file format is not supported here.";
-    case QX_ERR_OUT_OF_RANGE:
-        return "An index lies outside the container.";
+    case QX_ERR_OUT_OF_RANGE: return "An index lies outside the container.";
     case QX_ERR_LOAD_FAILED:
         return "The image data could not be decoded: the file is missing, truncated or "
                "damaged.";
-    case QX_ERR_ENCODE_FAILED:
-        return "The image could not be encoded into memory.";
-    default:
-        return "Unknown error code.";
+    case QX_ERR_ENCODE_FAILED: return "The image could not be encoded into memory.";
+    default: return "Unknown error code.";
     }
 }
 

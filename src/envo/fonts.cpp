@@ -184,9 +184,8 @@ QX_API int32_t qxGetFontFilePath(const char *fontName, char *buffer, int32_t buf
 {
     if (!fontName)
         return 0;
-    return qx::guarded(0, [&] {
-        return copyPath(fontFile(installedFontValues(), fontName), buffer, bufferSize);
-    });
+    return qx::guarded(
+        0, [&] { return copyPath(fontFile(installedFontValues(), fontName), buffer, bufferSize); });
 }
 
 QX_API int32_t qxGetFontNameFromFile(const char * /*fontFile*/, char * /*buffer*/,

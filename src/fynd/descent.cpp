@@ -56,8 +56,8 @@ public:
         const int64_t i = (cy - r_.top) * cols_ + (cx - r_.left);
         if (done_[i])
             return score_[i];
-        const double v = q_.matcher->score(static_cast<int32_t>(cx - halfW_),
-                                           static_cast<int32_t>(cy - halfH_));
+        const double v =
+            q_.matcher->score(static_cast<int32_t>(cx - halfW_), static_cast<int32_t>(cy - halfH_));
         score_[i] = v;
         done_[i] = 1;
         note(cx, cy, v);
@@ -157,10 +157,9 @@ DescentOutcome descend(const DescentQuery &q, DescentHit *hit) noexcept
                    std::min(q.window.right, valid.right), std::min(q.window.bottom, valid.bottom)};
     if (w.left > w.right || w.top > w.bottom)
         return DescentOutcome::NotFound;
-    const Window region{std::max(w.left - q.stepX, valid.left),
-                        std::max(w.top - q.stepY, valid.top),
-                        std::min(w.right + q.stepX, valid.right),
-                        std::min(w.bottom + q.stepY, valid.bottom)};
+    const Window region{
+        std::max(w.left - q.stepX, valid.left), std::max(w.top - q.stepY, valid.top),
+        std::min(w.right + q.stepX, valid.right), std::min(w.bottom + q.stepY, valid.bottom)};
     CentreScores m(q, region);
     if (!m.ready())
         return DescentOutcome::NoMemory;

@@ -17,9 +17,9 @@ namespace qx::fynd {
 // ---- methods (methods.cpp) ------------------------------------------------
 
 struct Method {
-    int32_t code;      // as the caller gave it
-    int32_t searched;  // the score computed: 1..5, -4 or -5 (-1..-3 fold to 1..3)
-    bool lowerBetter;  // 1, 2, 3 and their negatives
+    int32_t code;     // as the caller gave it
+    int32_t searched; // the score computed: 1..5, -4 or -5 (-1..-3 fold to 1..3)
+    bool lowerBetter; // 1, 2, 3 and their negatives
 };
 
 // False for a code outside the ten methods.
@@ -67,8 +67,8 @@ public:
     // Lays the template out for the searched method; false when memory runs
     // out.  The images must have passed imagesFit and maskFits.  level picks
     // the kernel (-1: the widest the processor runs).
-    bool prepare(const QxImage *scene, const QxImage *templ, const QxImage *mask,
-                 int32_t searched, int32_t level = -1) noexcept;
+    bool prepare(const QxImage *scene, const QxImage *templ, const QxImage *mask, int32_t searched,
+                 int32_t level = -1) noexcept;
 
     // Raw score of placement (x, y), which must be inside the scene.
     double score(int32_t x, int32_t y) const noexcept;
@@ -87,9 +87,9 @@ private:
     int64_t area_ = 0;
     // Sums of the template alone, for methods 5, -4 and -5.
     uint64_t sumT_ = 0, sumTT_ = 0;
-    int64_t box_ = 0;        // tw * th
-    double boxSq_ = 0;       // box^2
-    double varT_ = 0;        // sum over the mask of (t - mt)^2
+    int64_t box_ = 0;  // tw * th
+    double boxSq_ = 0; // box^2
+    double varT_ = 0;  // sum over the mask of (t - mt)^2
 };
 
 // ---- descent search (descent.cpp) ------------------------------------------
@@ -103,10 +103,10 @@ struct DescentQuery {
     const QxImage *scene;
     const QxImage *sceneMask; // null or fits the scene
     const Matcher *matcher;
-    Method method;            // searched method (lowerBetter as it searches)
-    Window window;            // centres the coarse pass covers
-    int32_t stepX, stepY;     // at least 1
-    double limit;             // L
+    Method method;        // searched method (lowerBetter as it searches)
+    Window window;        // centres the coarse pass covers
+    int32_t stepX, stepY; // at least 1
+    double limit;         // L
 };
 
 struct DescentHit {

@@ -203,10 +203,10 @@ int32_t regionBests(const PlacementScores &m, const Method &method, const Test &
 
 extern "C" {
 
-QX_API int32_t qxMatchPattern(const QxImage *scene, const QxImage *templ,
-                              const QxImage *templMask, int32_t method, int32_t searchMode,
-                              float stepRatio, double refineLimit, double acceptLimit,
-                              QxMatchResult *results, int32_t capacity) noexcept
+QX_API int32_t qxMatchPattern(const QxImage *scene, const QxImage *templ, const QxImage *templMask,
+                              int32_t method, int32_t searchMode, float stepRatio,
+                              double refineLimit, double acceptLimit, QxMatchResult *results,
+                              int32_t capacity) noexcept
 {
     Method m;
     if (!methodOf(method, &m) || !imagesFit(scene, templ, m) || !results || capacity < 1 ||
@@ -245,8 +245,8 @@ QX_API int32_t qxMatchPattern(const QxImage *scene, const QxImage *templ,
     const int32_t n = regionBests(scores, m, accept, bests.get());
     const int32_t kept = std::min(n, capacity);
     for (int32_t i = 0; i < kept; ++i)
-        results[i] = QxMatchResult{bests[i].x, bests[i].y,
-                                   normalisedScore(method, area, bests[i].score)};
+        results[i] =
+            QxMatchResult{bests[i].x, bests[i].y, normalisedScore(method, area, bests[i].score)};
     return kept < 0 ? 0 : kept;
 }
 

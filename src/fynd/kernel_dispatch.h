@@ -15,20 +15,13 @@ static inline Sums sumsOfKind(const KernelTemplate &tpl, const uint8_t *scene,
                               int64_t pitch) noexcept
 {
     switch (tpl.kind) {
-    case kDiffer:
-        return Form<kDiffer, Masked>::sums(tpl, scene, pitch);
-    case kAbsDiff:
-        return Form<kAbsDiff, Masked>::sums(tpl, scene, pitch);
-    case kSqDiff:
-        return Form<kSqDiff, Masked>::sums(tpl, scene, pitch);
-    case kProduct:
-        return Form<kProduct, Masked>::sums(tpl, scene, pitch);
-    case kProductSq:
-        return Form<kProductSq, Masked>::sums(tpl, scene, pitch);
-    case kProductSum:
-        return Form<kProductSum, Masked>::sums(tpl, scene, pitch);
-    default:
-        return Form<kProductSumSq, Masked>::sums(tpl, scene, pitch);
+    case kDiffer: return Form<kDiffer, Masked>::sums(tpl, scene, pitch);
+    case kAbsDiff: return Form<kAbsDiff, Masked>::sums(tpl, scene, pitch);
+    case kSqDiff: return Form<kSqDiff, Masked>::sums(tpl, scene, pitch);
+    case kProduct: return Form<kProduct, Masked>::sums(tpl, scene, pitch);
+    case kProductSq: return Form<kProductSq, Masked>::sums(tpl, scene, pitch);
+    case kProductSum: return Form<kProductSum, Masked>::sums(tpl, scene, pitch);
+    default: return Form<kProductSumSq, Masked>::sums(tpl, scene, pitch);
     }
 }
 

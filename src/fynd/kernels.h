@@ -28,7 +28,7 @@ constexpr int64_t kRowAlign = 64;
 // kernel reads a template byte past the width.  Words and mask rows are
 // prepared, `stride` elements apart, padded with zeros to whole blocks.
 struct KernelTemplate {
-    const uint8_t *bytes;  // template pixels
+    const uint8_t *bytes; // template pixels
     int64_t bytesStride;
     const uint16_t *words; // template pixels as 16-bit values, 0 outside the mask;
                            // needed by the product kinds only

@@ -156,8 +156,8 @@ Sums placementSums(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitc
         const int64_t rows = blocks ? kFlushBlocks / blocks : tpl.height;
         for (int64_t y = 0; y < tpl.height; y += rows) {
             const int64_t y1 = y + rows < tpl.height ? y + rows : tpl.height;
-            chunk<K, Masked>(tpl, scene, pitch, static_cast<int32_t>(y),
-                             static_cast<int32_t>(y1), 0, blocks, true, out);
+            chunk<K, Masked>(tpl, scene, pitch, static_cast<int32_t>(y), static_cast<int32_t>(y1),
+                             0, blocks, true, out);
         }
     } else { // rows wider than one chunk: each row in pieces
         for (int32_t y = 0; y < tpl.height; ++y)

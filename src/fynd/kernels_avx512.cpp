@@ -84,8 +84,8 @@ inline void block(Acc &acc, __m512i t, const uint16_t *tw, const uint8_t *m, __m
         if constexpr (K == kProductSum || K == kProductSumSq)
             acc.wide = _mm512_add_epi64(acc.wide, _mm512_sad_epu8(s, _mm512_setzero_si512()));
         if constexpr (K == kProductSq || K == kProductSumSq)
-            acc.c = _mm512_add_epi32(acc.c, _mm512_add_epi32(_mm512_madd_epi16(lo, lo),
-                                                             _mm512_madd_epi16(hi, hi)));
+            acc.c = _mm512_add_epi32(
+                acc.c, _mm512_add_epi32(_mm512_madd_epi16(lo, lo), _mm512_madd_epi16(hi, hi)));
     }
 }
 
@@ -137,8 +137,8 @@ Sums placementSums(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitc
         const int64_t rows = kFlushBlocks / blocks;
         for (int64_t y = 0; y < tpl.height; y += rows) {
             const int64_t y1 = y + rows < tpl.height ? y + rows : tpl.height;
-            chunk<K, Masked>(tpl, scene, pitch, static_cast<int32_t>(y),
-                             static_cast<int32_t>(y1), 0, blocks, out);
+            chunk<K, Masked>(tpl, scene, pitch, static_cast<int32_t>(y), static_cast<int32_t>(y1),
+                             0, blocks, out);
         }
     } else { // rows wider than one chunk: each row in pieces
         for (int32_t y = 0; y < tpl.height; ++y)

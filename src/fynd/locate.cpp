@@ -17,19 +17,13 @@ double patternLimit(int32_t code, int32_t tw, int32_t th, double area, double li
 {
     const double box = static_cast<double>(tw) * th;
     switch (code) {
-    case 1:
-        return std::floor(box * limit);
-    case 2:
-        return std::floor(65025.0 * box * limit);
-    case -1:
-        return std::floor(area * limit);
-    case -2:
-        return std::floor(area * 255.0 * limit);
+    case 1: return std::floor(box * limit);
+    case 2: return std::floor(65025.0 * box * limit);
+    case -1: return std::floor(area * limit);
+    case -2: return std::floor(area * 255.0 * limit);
     case 3:
-    case -3:
-        return area * 65025.0 * limit;
-    default:
-        return limit;
+    case -3: return area * 65025.0 * limit;
+    default: return limit;
     }
 }
 
@@ -70,8 +64,14 @@ double windowSearch(const QxImage *scene, const QxImage *sceneMask, const QxImag
     const int32_t folded = code >= -3 && code <= -1 ? -code : code;
     const double norm = minScoreOf(matcher.area(), folded);
     const double limit = norm > 0 ? static_cast<double>(scoreLimit) * norm : scoreLimit;
-    DescentQuery q{scene, sceneMask, &matcher, method, window,
-                   gridStep(spanX, stepRatio, 1), gridStep(spanY, stepRatio, 1), limit};
+    DescentQuery q{scene,
+                   sceneMask,
+                   &matcher,
+                   method,
+                   window,
+                   gridStep(spanX, stepRatio, 1),
+                   gridStep(spanY, stepRatio, 1),
+                   limit};
     DescentHit hit;
     if (descend(q, &hit) != DescentOutcome::Found)
         return 0.0;
@@ -99,8 +99,7 @@ QX_API int32_t qxMatchPatternE1(const QxImage *scene, const QxImage *pVeilScene,
     (void)reserved1;
     (void)reserved2;
     Method m;
-    if (!descentInputs(scene, pVeilScene, templ, templMask, method, &m) || !results ||
-        capacity < 1)
+    if (!descentInputs(scene, pVeilScene, templ, templMask, method, &m) || !results || capacity < 1)
         return 0;
     if (!sceneHoldsTemplate(scene, templ))
         return -1;
@@ -124,10 +123,10 @@ QX_API int32_t qxMatchPatternE1(const QxImage *scene, const QxImage *pVeilScene,
     return 1;
 }
 
-QX_API double qxMatchSingleE1(const QxImage *scene, const QxImage *pVeilScene,
-                              const QxImage *templ, const QxImage *templMask, int32_t method,
-                              int32_t *x, int32_t *y, int32_t searchWidth, int32_t searchHeight,
-                              float stepRatio, float scoreLimit) noexcept
+QX_API double qxMatchSingleE1(const QxImage *scene, const QxImage *pVeilScene, const QxImage *templ,
+                              const QxImage *templMask, int32_t method, int32_t *x, int32_t *y,
+                              int32_t searchWidth, int32_t searchHeight, float stepRatio,
+                              float scoreLimit) noexcept
 {
     if (!x || !y)
         return 0.0;
@@ -137,10 +136,9 @@ QX_API double qxMatchSingleE1(const QxImage *scene, const QxImage *pVeilScene,
                         searchHeight, stepRatio, scoreLimit, x, y);
 }
 
-QX_API double qxMatchSingleE2(const QxImage *scene, const QxImage *pVeilScene,
-                              const QxImage *templ, const QxImage *templMask, int32_t method,
-                              const __qx_rect *searchRect, float stepRatio, float scoreLimit,
-                              int32_t *x, int32_t *y) noexcept
+QX_API double qxMatchSingleE2(const QxImage *scene, const QxImage *pVeilScene, const QxImage *templ,
+                              const QxImage *templMask, int32_t method, const __qx_rect *searchRect,
+                              float stepRatio, float scoreLimit, int32_t *x, int32_t *y) noexcept
 {
     if (!searchRect || !x || !y)
         return 0.0;

@@ -20,20 +20,13 @@ namespace {
 int32_t sumKindOf(int32_t searched) noexcept
 {
     switch (searched) {
-    case 1:
-        return kDiffer;
-    case 2:
-        return kAbsDiff;
-    case 3:
-        return kSqDiff;
-    case 4:
-        return kProduct;
-    case -4:
-        return kProductSq;
-    case 5:
-        return kProductSum;
-    default:
-        return kProductSumSq;
+    case 1: return kDiffer;
+    case 2: return kAbsDiff;
+    case 3: return kSqDiff;
+    case 4: return kProduct;
+    case -4: return kProductSq;
+    case 5: return kProductSum;
+    default: return kProductSumSq;
     }
 }
 
@@ -60,7 +53,7 @@ bool Matcher::prepare(const QxImage *scene, const QxImage *templ, const QxImage 
     if (!mask && searched >= 1 && searched <= 3) {
         // The differences need neither words nor a mask: the kernels read
         // the template's own rows.
-        tpl_ = KernelTemplate{templ->data.ptr, templ->pitch, nullptr, nullptr, 0, tw, th,
+        tpl_ = KernelTemplate{templ->data.ptr,    templ->pitch, nullptr, nullptr, 0, tw, th,
                               sumKindOf(searched)};
         area_ = box_;
         return true;
@@ -112,8 +105,7 @@ double Matcher::score(int32_t x, int32_t y) const noexcept
         const double root = std::sqrt(static_cast<double>(sumTT_) * static_cast<double>(s.c));
         return root <= 1e-11 ? -1.0 : static_cast<double>(s.a) / root;
     }
-    case 5:
-        return static_cast<double>(centredNumerator(box_, area_, sumT_, s.b, s.a)) / boxSq_;
+    case 5: return static_cast<double>(centredNumerator(box_, area_, sumT_, s.b, s.a)) / boxSq_;
     case -5: {
         const double cov =
             static_cast<double>(centredNumerator(box_, area_, sumT_, s.b, s.a)) / boxSq_;

@@ -13,22 +13,15 @@ bool methodOf(int32_t code, Method *out) noexcept
     switch (code) {
     case 1:
     case 2:
-    case 3:
-        *out = Method{code, code, true};
-        return true;
+    case 3: *out = Method{code, code, true}; return true;
     case -1:
     case -2:
-    case -3:
-        *out = Method{code, -code, true};
-        return true;
+    case -3: *out = Method{code, -code, true}; return true;
     case 4:
     case 5:
     case -4:
-    case -5:
-        *out = Method{code, code, false};
-        return true;
-    default:
-        return false;
+    case -5: *out = Method{code, code, false}; return true;
+    default: return false;
     }
 }
 
@@ -36,16 +29,11 @@ double worstScore(int32_t searched, int32_t tw, int32_t th) noexcept
 {
     const double box = static_cast<double>(tw) * th;
     switch (searched) {
-    case 1:
-        return box;
-    case 2:
-        return 255.0 * box;
-    case 3:
-        return 65025.0 * box;
-    case 4:
-        return 0.0;
-    case -4:
-        return -1.0;
+    case 1: return box;
+    case 2: return 255.0 * box;
+    case 3: return 65025.0 * box;
+    case 4: return 0.0;
+    case -4: return -1.0;
     default: // 5 and -5: the smallest positive normal float
         return static_cast<double>(std::numeric_limits<float>::min());
     }
@@ -94,29 +82,21 @@ double minScoreOf(int64_t area, int32_t method) noexcept
 {
     const double a = areaPrime(area);
     switch (method) {
-    case 1:
-        return a;
+    case 1: return a;
     case 2:
-    case -3:
-        return a * 255.0;
-    case 3:
-        return a * 65025.0;
-    default:
-        return 0.0;
+    case -3: return a * 255.0;
+    case 3: return a * 65025.0;
+    default: return 0.0;
     }
 }
 
 double normalisedScore(int32_t method, double areaPrime, double raw) noexcept
 {
     switch (method) {
-    case -1:
-        return raw / areaPrime;
-    case -2:
-        return raw / (areaPrime * 255.0);
-    case -3:
-        return raw / (areaPrime * 65025.0);
-    default:
-        return raw;
+    case -1: return raw / areaPrime;
+    case -2: return raw / (areaPrime * 255.0);
+    case -3: return raw / (areaPrime * 65025.0);
+    default: return raw;
     }
 }
 

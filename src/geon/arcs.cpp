@@ -19,8 +19,8 @@ namespace {
 constexpr float kEps = 1e-11f;
 
 template <typename F> struct ArcResult {
-    bool ordered = false;  // a usable order was found
-    bool centred = false;  // the centre was computed (not collinear)
+    bool ordered = false; // a usable order was found
+    bool centred = false; // the centre was computed (not collinear)
     F cx = 0, cy = 0, radius = 0;
 };
 
@@ -169,9 +169,11 @@ QX_API int32_t qxGenEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, __qx
     // horizontal axis (points 2n-1 .. 0), as far as the buffer reaches.
     int64_t out = n;
     for (int64_t i = n - 1; i >= 0 && out < capacity; --i, ++out)
-        points[out] = {static_cast<int32_t>(2 * static_cast<int64_t>(cx) - points[i].x), points[i].y};
+        points[out] = {static_cast<int32_t>(2 * static_cast<int64_t>(cx) - points[i].x),
+                       points[i].y};
     for (int64_t i = 2 * n - 1; i >= 0 && out < capacity; --i, ++out)
-        points[out] = {points[i].x, static_cast<int32_t>(2 * static_cast<int64_t>(cy) - points[i].y)};
+        points[out] = {points[i].x,
+                       static_cast<int32_t>(2 * static_cast<int64_t>(cy) - points[i].y)};
     return static_cast<int32_t>(out);
 }
 

@@ -79,8 +79,7 @@ template <typename T> void scaleValues(T *data, int64_t count, int lg, bool comp
         data[i] *= i < 2 ? one : rest;
 }
 
-template <typename T>
-void runKernel(const Engine<T> &e, Kind kind, T *data, int lg) noexcept
+template <typename T> void runKernel(const Engine<T> &e, Kind kind, T *data, int lg) noexcept
 {
     const Kernels<T> &k = *e.kernels;
     typename Kernels<T>::Fn fn = kind == Kind::ComplexForward   ? k.complexForward[lg]

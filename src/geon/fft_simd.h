@@ -33,20 +33,41 @@ struct D1 {
     static R sub(R a, R b) { return _mm_sub_pd(a, b); }
     static R mul(R a, R b) { return _mm_mul_pd(a, b); }
 #if defined(__FMA__)
-    static R fma(R a, R b, R c) { return _mm_fmadd_pd(a, b, c); }
-    static R fnma(R a, R b, R c) { return _mm_fnmadd_pd(a, b, c); }
+    static R fma(R a, R b, R c)
+    {
+        return _mm_fmadd_pd(a, b, c);
+    }
+    static R fnma(R a, R b, R c)
+    {
+        return _mm_fnmadd_pd(a, b, c);
+    }
 #else
-    static R fma(R a, R b, R c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
-    static R fnma(R a, R b, R c) { return _mm_sub_pd(c, _mm_mul_pd(a, b)); }
+    static R fma(R a, R b, R c)
+    {
+        return _mm_add_pd(_mm_mul_pd(a, b), c);
+    }
+    static R fnma(R a, R b, R c)
+    {
+        return _mm_sub_pd(c, _mm_mul_pd(a, b));
+    }
 #endif
-    static R swap(R a) { return _mm_shuffle_pd(a, a, 1); }
-    static R pair(T x, T y) { return _mm_set_pd(y, x); }
+    static R swap(R a)
+    {
+        return _mm_shuffle_pd(a, a, 1);
+    }
+    static R pair(T x, T y)
+    {
+        return _mm_set_pd(y, x);
+    }
     static void split(R p, R q, R &l, R &h)
     {
         l = _mm_unpacklo_pd(p, q);
         h = _mm_unpackhi_pd(p, q);
     }
-    static void join(R x, R y, R &p, R &q) { split(x, y, p, q); }
+    static void join(R x, R y, R &p, R &q)
+    {
+        split(x, y, p, q);
+    }
 };
 
 // Two complex floats in an SSE register.
@@ -60,14 +81,32 @@ struct F2 {
     static R sub(R a, R b) { return _mm_sub_ps(a, b); }
     static R mul(R a, R b) { return _mm_mul_ps(a, b); }
 #if defined(__FMA__)
-    static R fma(R a, R b, R c) { return _mm_fmadd_ps(a, b, c); }
-    static R fnma(R a, R b, R c) { return _mm_fnmadd_ps(a, b, c); }
+    static R fma(R a, R b, R c)
+    {
+        return _mm_fmadd_ps(a, b, c);
+    }
+    static R fnma(R a, R b, R c)
+    {
+        return _mm_fnmadd_ps(a, b, c);
+    }
 #else
-    static R fma(R a, R b, R c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
-    static R fnma(R a, R b, R c) { return _mm_sub_ps(c, _mm_mul_ps(a, b)); }
+    static R fma(R a, R b, R c)
+    {
+        return _mm_add_ps(_mm_mul_ps(a, b), c);
+    }
+    static R fnma(R a, R b, R c)
+    {
+        return _mm_sub_ps(c, _mm_mul_ps(a, b));
+    }
 #endif
-    static R swap(R a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1)); }
-    static R pair(T x, T y) { return _mm_set_ps(y, x, y, x); }
+    static R swap(R a)
+    {
+        return _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1));
+    }
+    static R pair(T x, T y)
+    {
+        return _mm_set_ps(y, x, y, x);
+    }
     static void split(R p, R q, R &l, R &h)
     {
         R lo = _mm_unpacklo_ps(p, q), hi = _mm_unpackhi_ps(p, q);
@@ -85,7 +124,10 @@ struct F2 {
 // One complex float in the low half of an SSE register.
 struct F1 : F2 {
     static constexpr int V = 1;
-    static R load(const T *p) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64 *>(p)); }
+    static R load(const T *p)
+    {
+        return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64 *>(p));
+    }
     static void store(T *p, R a) { _mm_storel_pi(reinterpret_cast<__m64 *>(p), a); }
     static void split(R p, R q, R &l, R &h)
     {

@@ -153,8 +153,7 @@ inline int32_t crossingTest(T x, T y, const P *poly, int32_t count) noexcept
             continue;
         T lo = a.y < b.y ? a.y : b.y, hi = a.y < b.y ? b.y : a.y;
         if (lo <= y && y < hi) {
-            double cross = (static_cast<double>(y) - a.y) *
-                               (static_cast<double>(b.x) - a.x) /
+            double cross = (static_cast<double>(y) - a.y) * (static_cast<double>(b.x) - a.x) /
                                (static_cast<double>(b.y) - a.y) +
                            a.x;
             if (static_cast<double>(x) < cross)

@@ -142,8 +142,7 @@ Seg perpendOf(double sx, double sy, double ex, double ey, double len, double hal
 // Segment intersection in single precision: the boxes must overlap, each
 // segment must not lie strictly on one side of the other, and the lines
 // must not be parallel.
-bool segmentsMeet(Vec2<float> p1, Vec2<float> q1, Vec2<float> p2, Vec2<float> q2,
-                  Vec2<float> *out)
+bool segmentsMeet(Vec2<float> p1, Vec2<float> q1, Vec2<float> p2, Vec2<float> q2, Vec2<float> *out)
 {
     auto lo = [](float a, float b) { return a < b ? a : b; };
     auto hi = [](float a, float b) { return a < b ? b : a; };
@@ -229,9 +228,8 @@ QX_API __qx_line_ qxDerivePerpendE1(__qx_line_ line, int32_t length, int32_t cen
 {
     int64_t len = length < 0 ? -int64_t{length} : int64_t{length};
     int sign = length > 0 ? 1 : (length < 0 ? -1 : 0);
-    Seg s = perpendOf(line.start.x, line.start.y, line.end.x, line.end.y,
-                      static_cast<double>(len), static_cast<double>(len / 2), sign, centered != 0,
-                      reversed != 0);
+    Seg s = perpendOf(line.start.x, line.start.y, line.end.x, line.end.y, static_cast<double>(len),
+                      static_cast<double>(len / 2), sign, centered != 0, reversed != 0);
     return {{truncI(s.sx), truncI(s.sy)}, {truncI(s.ex), truncI(s.ey)}};
 }
 
@@ -284,26 +282,26 @@ QX_API float qxCalcPointToLineDistE1(__qx_point_f_ start, __qx_point_f_ end, __q
     return realSegmentDistance<float>(p, start, end, asLine);
 }
 
-QX_API double qxCalcPointToLineDistE2(__qx_point_f64_ start, __qx_point_f64_ end,
-                                      __qx_point_f64_ p, int32_t asLine) noexcept
+QX_API double qxCalcPointToLineDistE2(__qx_point_f64_ start, __qx_point_f64_ end, __qx_point_f64_ p,
+                                      int32_t asLine) noexcept
 {
     return realSegmentDistance<double>(p, start, end, asLine);
 }
 
-QX_API int32_t qxCalcPointToLineDistance(int32_t x, int32_t y, __qx_point_ start,
-                                         __qx_point_ end, int32_t asLine) noexcept
+QX_API int32_t qxCalcPointToLineDistance(int32_t x, int32_t y, __qx_point_ start, __qx_point_ end,
+                                         int32_t asLine) noexcept
 {
     return truncI(intSegmentDistance({x, y}, start, end, asLine));
 }
 
-QX_API float qxCalcPointToLineDistanceE1(int32_t x, int32_t y, __qx_point_ start,
-                                         __qx_point_ end, int32_t asLine) noexcept
+QX_API float qxCalcPointToLineDistanceE1(int32_t x, int32_t y, __qx_point_ start, __qx_point_ end,
+                                         int32_t asLine) noexcept
 {
     return intSegmentDistance({x, y}, start, end, asLine);
 }
 
-QX_API float qxCalcPointToLineDistanceE2(float x, float y, __qx_point_f_ start,
-                                         __qx_point_f_ end, int32_t asLine) noexcept
+QX_API float qxCalcPointToLineDistanceE2(float x, float y, __qx_point_f_ start, __qx_point_f_ end,
+                                         int32_t asLine) noexcept
 {
     return realSegmentDistance<float>(__qx_point_f_{x, y}, start, end, asLine);
 }

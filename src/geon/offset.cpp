@@ -40,8 +40,8 @@ template <typename P>
 bool offsetAll(const P *pts, int32_t count, float dist, Edge *edges, Vec2<float> *out)
 {
     for (int32_t i = 0; i < count; ++i)
-        edges[i] = offsetEdge(asVec<float>(pts[i]), asVec<float>(pts[i + 1 == count ? 0 : i + 1]),
-                              dist);
+        edges[i] =
+            offsetEdge(asVec<float>(pts[i]), asVec<float>(pts[i + 1 == count ? 0 : i + 1]), dist);
     for (int32_t i = 0; i < count; ++i) {
         const Edge &prev = edges[i == 0 ? count - 1 : i - 1];
         const Edge &next = edges[i];
@@ -86,8 +86,9 @@ QX_API void qxOffsetPolygon(__qx_point_f_ *points, int32_t count, float dist) no
 
 QX_API void qxOffsetPolygonI32(__qx_point_ *points, int32_t count, int32_t dist) noexcept
 {
-    offsetPolygon(points, count, static_cast<float>(dist),
-                  [](__qx_point_ &p, Vec2<float> v) { p = {truncI(v.x), truncI(v.y)}; });
+    offsetPolygon(points, count, static_cast<float>(dist), [](__qx_point_ &p, Vec2<float> v) {
+        p = {truncI(v.x), truncI(v.y)};
+    });
 }
 
 } // extern "C"

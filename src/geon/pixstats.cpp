@@ -176,10 +176,8 @@ QX_API int32_t qxCalcDepth(int32_t imageType) noexcept
     case QIT_BIN:
     case QIT_GRAY:
     case QIT_RGB:
-    case QIT_RGBA:
-        return imageType;
-    default:
-        return -1;
+    case QIT_RGBA: return imageType;
+    default: return -1;
     }
 }
 

@@ -114,8 +114,7 @@ Vec2<double> alongLine(double sx, double sy, double ex, double ey, double dist)
 
 extern "C" {
 
-QX_API int32_t qxCalcPointToLineOrient(__qx_point_ start, __qx_point_ end,
-                                       __qx_point_ p) noexcept
+QX_API int32_t qxCalcPointToLineOrient(__qx_point_ start, __qx_point_ end, __qx_point_ p) noexcept
 {
     return orientOf(sideCross<Wide>(start, end, p));
 }
@@ -148,8 +147,7 @@ QX_API int32_t qxIsClockWise(__qx_point_ p1, __qx_point_ p2, __qx_point_ p3) noe
     return turnCross<Wide>(p1, p2, p3) < 0 ? 1 : 0;
 }
 
-QX_API int32_t qxIsClockWiseE1(__qx_point_f64_ p1, __qx_point_f64_ p2,
-                               __qx_point_f64_ p3) noexcept
+QX_API int32_t qxIsClockWiseE1(__qx_point_f64_ p1, __qx_point_f64_ p2, __qx_point_f64_ p3) noexcept
 {
     return turnCross<double>(p1, p2, p3) < 0 ? 1 : 0;
 }

@@ -69,8 +69,8 @@ template <typename F, typename P> void rotateReal(P *pts, int32_t n, F cx, F cy,
     if (!pts || n <= 0)
         return;
     for (int32_t i = 0; i < n; ++i) {
-        Vec2<F> d = rotateOffset<F>(static_cast<F>(pts[i].x) - cx, static_cast<F>(pts[i].y) - cy,
-                                    angle);
+        Vec2<F> d =
+            rotateOffset<F>(static_cast<F>(pts[i].x) - cx, static_cast<F>(pts[i].y) - cy, angle);
         pts[i].x = cx + d.x;
         pts[i].y = cy + d.y;
     }
@@ -182,8 +182,7 @@ QX_API __qx_point_f_ qxCalcPolygonCenterE1(const __qx_point_f_ *points, int32_t 
     return centerOf<float, __qx_point_f_>(points, count);
 }
 
-QX_API __qx_point_f64_ qxCalcPolygonCenterE2(const __qx_point_f64_ *points,
-                                             int32_t count) noexcept
+QX_API __qx_point_f64_ qxCalcPolygonCenterE2(const __qx_point_f64_ *points, int32_t count) noexcept
 {
     return centerOf<double, __qx_point_f64_>(points, count);
 }
@@ -206,8 +205,8 @@ QX_API __qx_rect_f64_ qxCalcBoundRectE2(const __qx_point_f64_ *points, int32_t c
 QX_API int32_t qxGetSubPolygonVertex(const __qx_point_ *src, int32_t srcCount, int32_t from,
                                      int32_t to, __qx_point_ *dst, int32_t dstCount) noexcept
 {
-    if (!src || !dst || srcCount <= 0 || dstCount <= 0 || from < 0 || from >= srcCount ||
-        to < 0 || to >= srcCount)
+    if (!src || !dst || srcCount <= 0 || dstCount <= 0 || from < 0 || from >= srcCount || to < 0 ||
+        to >= srcCount)
         return 0;
     int32_t written = 0;
     // from > to walks through the closing edge: from .. last, then 0 .. to.
@@ -302,8 +301,7 @@ QX_API void qxMovePolylineF32(__qx_point_f_ *points, int32_t count, float dx, fl
     moveReal(points, count, dx, dy);
 }
 
-QX_API void qxMovePolylineF64(__qx_point_f64_ *points, int32_t count, double dx,
-                              double dy) noexcept
+QX_API void qxMovePolylineF64(__qx_point_f64_ *points, int32_t count, double dx, double dy) noexcept
 {
     moveReal(points, count, dx, dy);
 }

@@ -159,8 +159,7 @@ QX_API __qx_rect qxRectIntersect(__qx_rect a, __qx_rect b) noexcept
 
 QX_API __qx_rect qxMoveRect(__qx_rect r, int32_t dx, int32_t dy) noexcept
 {
-    return {wrapAdd(r.left, dx), wrapAdd(r.top, dy), wrapAdd(r.right, dx),
-            wrapAdd(r.bottom, dy)};
+    return {wrapAdd(r.left, dx), wrapAdd(r.top, dy), wrapAdd(r.right, dx), wrapAdd(r.bottom, dy)};
 }
 
 QX_API __qx_rect qxScaleRect(__qx_rect r, double s) noexcept

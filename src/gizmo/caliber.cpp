@@ -31,7 +31,9 @@ void CCaliber::BeginAlign() noexcept
     m_nAlignFlags = 0;
 }
 
-void CCaliber::EndAlign(int) noexcept {}
+void CCaliber::EndAlign(int) noexcept
+{
+}
 
 void CCaliber::Reset() noexcept
 {
@@ -56,8 +58,7 @@ void CCaliber::Offset(double dx, double dy, int type) noexcept
         m_ptUnbiasOffset.y += dy;
         m_nAlignFlags |= 2;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -171,8 +172,7 @@ int CCaliber::Serialize(void *stream, int load) noexcept
                CDiskHelper::Write(stream, m_ptUnbiasCenter.x) &&
                CDiskHelper::Write(stream, m_ptUnbiasCenter.y) &&
                CDiskHelper::Write(stream, m_dUnbiasAngle) &&
-               CDiskHelper::Write(stream, anchor, 8) &&
-               CDiskHelper::Write(stream, &m_clrText, 4) &&
+               CDiskHelper::Write(stream, anchor, 8) && CDiskHelper::Write(stream, &m_clrText, 4) &&
                CDiskHelper::END_OBJ_OUT_E1(stream, kCaliberTag, mark);
     }
     int version = 0, flags = 0;

@@ -5,10 +5,9 @@
 using namespace qx::gizmo;
 
 CDelegate::CDelegate() noexcept
-    : m_nExtenderSize(6), m_nGrabberSize(6), m_nRotaterLength(22),
-      m_clrGrabber(rgba(0, 129, 255)), m_clrExtender(rgba(155, 0, 0)),
-      m_clrRotater(rgba(0, 123, 255)), m_nPenWidth(1), m_dc(nullptr), m_nDesignMode(0),
-      m_nEditionState(1), m_hBindWnd(nullptr)
+    : m_nExtenderSize(6), m_nGrabberSize(6), m_nRotaterLength(22), m_clrGrabber(rgba(0, 129, 255)),
+      m_clrExtender(rgba(155, 0, 0)), m_clrRotater(rgba(0, 123, 255)), m_nPenWidth(1),
+      m_dc(nullptr), m_nDesignMode(0), m_nEditionState(1), m_hBindWnd(nullptr)
 {
 }
 
@@ -54,8 +53,7 @@ int CDelegate::Create(HWND hWnd, QX_CONTEXT_TYPE type, int width, int height) no
     m_dc = qxgCreateContext(hWnd, width, height, type, 0);
     if (!m_dc)
         return 0;
-    if (!m_rotatorMark.Create(m_dc) || !m_extenderMark.Create(m_dc) ||
-        !m_sketchMark.Create(m_dc)) {
+    if (!m_rotatorMark.Create(m_dc) || !m_extenderMark.Create(m_dc) || !m_sketchMark.Create(m_dc)) {
         Destroy();
         return 0;
     }

@@ -2,8 +2,8 @@
 #ifndef QX_GIZMO_INTERNAL_H
 #define QX_GIZMO_INTERNAL_H
 
-#include <qx/gizmo.h>
 #include <qx/geon.h>
+#include <qx/gizmo.h>
 
 #include "qx_internal.h"
 

@@ -3,8 +3,8 @@
 // derived controls use for their own shapes.
 #include "gizmo_internal.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 using namespace qx::gizmo;
@@ -169,8 +169,7 @@ int CUCObj::IsLineSelected_(__qx_line_ line, __qx_point_ p) noexcept
     return IsLineSelected(line.start, line.end, p);
 }
 
-int CUCObj::IsPolylineSelected(const __qx_point_ *points, int n, int closed,
-                               __qx_point_ p) noexcept
+int CUCObj::IsPolylineSelected(const __qx_point_ *points, int n, int closed, __qx_point_ p) noexcept
 {
     if (!points || n <= 1)
         return 0;

@@ -9,8 +9,8 @@
 #include <new>
 #include <spawn.h>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
+#include <vector>
 
 extern char **environ;
 
@@ -118,7 +118,9 @@ void CIndicater::EnableAnimation(int on, CDelegate *) noexcept
     m_nStyle = on ? (m_nStyle | UCS_ANIMATION) : (m_nStyle & ~UCS_ANIMATION);
 }
 
-void CIndicater::Beat(CDelegate *) noexcept {}
+void CIndicater::Beat(CDelegate *) noexcept
+{
+}
 
 int CIndicater::SetCursor(HWND hwnd, int code, unsigned hit) noexcept
 {

@@ -79,7 +79,9 @@ void turnAll(__qx_point_ *p, int n, __qx_point_ c, float angle) noexcept
 
 /* ---- CLeadMark ---------------------------------------------------------- */
 
-CLeadMark::CLeadMark() noexcept : m_cluster(nullptr), m_dc(nullptr), m_nLayer(0) {}
+CLeadMark::CLeadMark() noexcept : m_cluster(nullptr), m_dc(nullptr), m_nLayer(0)
+{
+}
 
 int CLeadMark::Create(void *dc) noexcept
 {
@@ -106,7 +108,9 @@ void CLeadMark::Prepare() noexcept
     QX_PRECONDITION(qclIsEmpty(m_cluster));
 }
 
-void CLeadMark::Commit() noexcept {}
+void CLeadMark::Commit() noexcept
+{
+}
 
 int CLeadMark::GetPieceCount() const noexcept
 {
@@ -128,12 +132,8 @@ void CLeadMark::Draw(int kind, __qx_rect *rect, float angle, __g_pen_ *pen, __g_
                            static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2)};
     __qx_point_ p[4];
     switch (kind) {
-    case 1:
-        DrawCircle(rect, pen, brush, outlineOnly);
-        return;
-    case 4:
-        DrawArrow(rect, angle, pen, brush, outlineOnly);
-        return;
+    case 1: DrawCircle(rect, pen, brush, outlineOnly); return;
+    case 4: DrawArrow(rect, angle, pen, brush, outlineOnly); return;
     case 2:
         p[0] = {r.left, r.top};
         p[1] = {r.right, c.y};
@@ -163,9 +163,7 @@ void CLeadMark::Draw(int kind, __qx_rect *rect, float angle, __g_pen_ *pen, __g_
         turnAll(p, 4, c, angle);
         DrawCross(p, pen);
         return;
-    default:
-        squareCorners(r, p);
-        break;
+    default: squareCorners(r, p); break;
     }
     turnAll(p, 4, c, angle);
     DrawPolygon(p, 4, pen, brush, outlineOnly);
@@ -213,8 +211,8 @@ void CLeadMark::DrawArrow(__qx_rect *rect, float angle, __g_pen_ *pen, __g_brush
     const __qx_point_ notch = {truncI(r.left + 0.382 * static_cast<double>(w)), c.y};
     __qx_point_ upper[3] = {{r.left, r.top}, {r.right, c.y}, notch};
     __qx_point_ lower[3] = {notch, {r.right, c.y}, {r.left, r.bottom}};
-    __qx_point_ outline[5] = {{r.left, r.top}, {r.right, c.y}, {r.left, r.bottom}, notch,
-                              {r.left, r.top}};
+    __qx_point_ outline[5] = {
+        {r.left, r.top}, {r.right, c.y}, {r.left, r.bottom}, notch, {r.left, r.top}};
     turnAll(upper, 3, c, angle);
     turnAll(lower, 3, c, angle);
     turnAll(outline, 5, c, angle);

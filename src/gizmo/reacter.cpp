@@ -17,14 +17,30 @@ CReacter::CReacter() noexcept : m_nHotkey(0), m_pUserData(nullptr)
 
 CReacter::~CReacter() = default;
 
-void CReacter::OnMouseEnter() noexcept {}
-void CReacter::OnMouseLeave() noexcept {}
-void CReacter::OnSetFocus() noexcept {}
-void CReacter::OnKillFocus() noexcept {}
-void CReacter::OnLButtonDown(unsigned, long) noexcept {}
-void CReacter::OnLButtonUp(unsigned, long) noexcept {}
-void CReacter::OnKeyDown(unsigned, long) noexcept {}
-void CReacter::OnKeyUp(unsigned, long) noexcept {}
+void CReacter::OnMouseEnter() noexcept
+{
+}
+void CReacter::OnMouseLeave() noexcept
+{
+}
+void CReacter::OnSetFocus() noexcept
+{
+}
+void CReacter::OnKillFocus() noexcept
+{
+}
+void CReacter::OnLButtonDown(unsigned, long) noexcept
+{
+}
+void CReacter::OnLButtonUp(unsigned, long) noexcept
+{
+}
+void CReacter::OnKeyDown(unsigned, long) noexcept
+{
+}
+void CReacter::OnKeyUp(unsigned, long) noexcept
+{
+}
 
 void CReacter::SetBorder(int on) noexcept
 {

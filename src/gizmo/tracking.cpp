@@ -19,10 +19,26 @@ int32_t addI(int32_t a, int64_t b) noexcept
 void placeCorner(QxGraphicDescriptor &d, int i, __qx_point_ p) noexcept
 {
     switch (i) {
-    case 0: d.c[0] = p; d.c[3].x = p.x; d.c[1].y = p.y; break;
-    case 1: d.c[1] = p; d.c[2].x = p.x; d.c[0].y = p.y; break;
-    case 2: d.c[2] = p; d.c[1].x = p.x; d.c[3].y = p.y; break;
-    case 3: d.c[3] = p; d.c[0].x = p.x; d.c[2].y = p.y; break;
+    case 0:
+        d.c[0] = p;
+        d.c[3].x = p.x;
+        d.c[1].y = p.y;
+        break;
+    case 1:
+        d.c[1] = p;
+        d.c[2].x = p.x;
+        d.c[0].y = p.y;
+        break;
+    case 2:
+        d.c[2] = p;
+        d.c[1].x = p.x;
+        d.c[3].y = p.y;
+        break;
+    case 3:
+        d.c[3] = p;
+        d.c[0].x = p.x;
+        d.c[2].y = p.y;
+        break;
     default: break;
     }
 }
@@ -114,7 +130,9 @@ int CUCObj::OnRotationChange(void *, void *descriptor, __qx_point_ &p) noexcept
     return 1;
 }
 
-void CUCObj::OnBeginTrack(CDelegate *, void *, __qx_point_, int) noexcept {}
+void CUCObj::OnBeginTrack(CDelegate *, void *, __qx_point_, int) noexcept
+{
+}
 
 void CUCObj::OnEndTrack(CDelegate *pDelegate, void *descriptor, __qx_point_, int hit) noexcept
 {

@@ -5,7 +5,6 @@
 // two give for each pixel.
 #include "halvo_internal.h"
 
-
 namespace qx::halvo {
 
 namespace {
@@ -22,7 +21,9 @@ uint8_t colourByte(double v) noexcept
 __qx_rgb_ cmykToRgb(uint8_t c, uint8_t m, uint8_t y, uint8_t k) noexcept
 {
     const double kk = k / 255.0;
-    auto channel = [kk](uint8_t ink) { return colourByte(1.0 - ((ink / 255.0) * (1.0 - kk) + kk)); };
+    auto channel = [kk](uint8_t ink) {
+        return colourByte(1.0 - ((ink / 255.0) * (1.0 - kk) + kk));
+    };
     return {channel(c), channel(m), channel(y)};
 }
 

@@ -30,14 +30,10 @@ inline int32_t ordinaryPixelBytes(int32_t type) noexcept
 {
     switch (type) {
     case QIT_BIN:
-    case QIT_GRAY:
-        return 1;
-    case QIT_RGB:
-        return 3;
-    case QIT_RGBA:
-        return 4;
-    default:
-        return 0;
+    case QIT_GRAY: return 1;
+    case QIT_RGB: return 3;
+    case QIT_RGBA: return 4;
+    default: return 0;
     }
 }
 

@@ -14,13 +14,13 @@ namespace qx {
 // A stated precondition.  Diagnostic builds stop on a breach; every build
 // still takes the safe path written after the check.
 #if defined(QX_DIAGNOSTIC)
-#define QX_PRECONDITION(cond)                                                        \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
-            std::fprintf(stderr, "qx precondition failed: %s (%s:%d)\n", #cond,      \
-                         __FILE__, __LINE__);                                        \
-            std::abort();                                                            \
-        }                                                                            \
+#define QX_PRECONDITION(cond)                                                                      \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            std::fprintf(stderr, "qx precondition failed: %s (%s:%d)\n", #cond, __FILE__,          \
+                         __LINE__);                                                                \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (0)
 #else
 #define QX_PRECONDITION(cond) ((void)0)

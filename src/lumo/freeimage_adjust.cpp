@@ -52,16 +52,11 @@ bool clampAmount(double *amount)
 FREE_IMAGE_COLOR_CHANNEL curveChannel(int32_t channel)
 {
     switch (channel) {
-    case 1:
-        return FICC_BLUE;
-    case 2:
-        return FICC_GREEN;
-    case 4:
-        return FICC_RED;
-    case 8:
-        return FICC_ALPHA;
-    default:
-        return FICC_RGB;
+    case 1: return FICC_BLUE;
+    case 2: return FICC_GREEN;
+    case 4: return FICC_RED;
+    case 8: return FICC_ALPHA;
+    default: return FICC_RGB;
     }
 }
 
@@ -73,14 +68,16 @@ QX_API void qxAdjustBright(QxImage *image, double percentage) noexcept
 {
     QX_PRECONDITION(image);
     if (image && clampAmount(&percentage))
-        throughFreeImage(image, [=](FIBITMAP *b) { return FreeImage_AdjustBrightness(b, percentage); });
+        throughFreeImage(image,
+                         [=](FIBITMAP *b) { return FreeImage_AdjustBrightness(b, percentage); });
 }
 
 QX_API void qxAdjustContrast(QxImage *image, double percentage) noexcept
 {
     QX_PRECONDITION(image);
     if (image && clampAmount(&percentage))
-        throughFreeImage(image, [=](FIBITMAP *b) { return FreeImage_AdjustContrast(b, percentage); });
+        throughFreeImage(image,
+                         [=](FIBITMAP *b) { return FreeImage_AdjustContrast(b, percentage); });
 }
 
 QX_API void qxAdjustGamma(QxImage *image, double gamma) noexcept
@@ -97,7 +94,8 @@ QX_API void qxAdjustCurve(QxImage *image, const uint8_t *pLut, int32_t channel) 
         return;
     // FreeImage only reads the table.
     BYTE *lut = const_cast<BYTE *>(pLut);
-    throughFreeImage(image, [=](FIBITMAP *b) { return FreeImage_AdjustCurve(b, lut, curveChannel(channel)); });
+    throughFreeImage(
+        image, [=](FIBITMAP *b) { return FreeImage_AdjustCurve(b, lut, curveChannel(channel)); });
 }
 
 } // extern "C"

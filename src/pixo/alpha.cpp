@@ -67,8 +67,8 @@ int64_t markKey(const QxImage *img, uint32_t key, uint8_t *mark)
         const uint8_t *s = rowAt(img, y);
         uint8_t *m = mark + y * w;
         for (int64_t x = 0; x < w; ++x) {
-            uint32_t c = 0xff000000u | uint32_t{s[3 * x + 2]} << 16 | uint32_t{s[3 * x + 1]} << 8 |
-                         s[3 * x];
+            uint32_t c =
+                0xff000000u | uint32_t{s[3 * x + 2]} << 16 | uint32_t{s[3 * x + 1]} << 8 | s[3 * x];
             m[x] = c == key;
             count += m[x];
         }

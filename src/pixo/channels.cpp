@@ -107,10 +107,9 @@ QX_API QxImage *qxiMergeRGB(const QxImage *red, const QxImage *green, const QxIm
         const QxImage *c = channels[index];
         if (!isGrayUsable(c) || c == out)
             continue;
-        convertRows(c, out, c->width, c->height,
-                    [index](const uint8_t *s, uint8_t *d, int64_t n) {
-                        insertChannel(s, 3, index, d, n);
-                    });
+        convertRows(c, out, c->width, c->height, [index](const uint8_t *s, uint8_t *d, int64_t n) {
+            insertChannel(s, 3, index, d, n);
+        });
     }
     return out;
 }
@@ -118,8 +117,7 @@ QX_API QxImage *qxiMergeRGB(const QxImage *red, const QxImage *green, const QxIm
 QX_API QxImage *qxiMergeRGBA(const QxImage *red, const QxImage *green, const QxImage *blue,
                              const QxImage *alpha, QxImage *dst) noexcept
 {
-    if (!isGrayUsable(red) || !isGrayUsable(green) || !isGrayUsable(blue) ||
-        !isAlphaUsable(alpha))
+    if (!isGrayUsable(red) || !isGrayUsable(green) || !isGrayUsable(blue) || !isAlphaUsable(alpha))
         return dst;
     if (!sameSize(red, green) || !sameSize(red, blue) || !sameSize(red, alpha))
         return dst;

@@ -73,8 +73,7 @@ QxImage *channelTarget(const QxImage *src, QxImage *dst)
 }
 
 // One channel of a float image as bytes: value * scale, saturated.
-QxImage *floatChannel(const QxImage *src, int32_t type, int32_t which, float scale,
-                      QxImage *dst)
+QxImage *floatChannel(const QxImage *src, int32_t type, int32_t which, float scale, QxImage *dst)
 {
     if (!usableAs(src, type) || which < 0 || which > 2)
         return dst;

@@ -39,9 +39,9 @@ void grayByMax(const uint8_t *s, uint8_t *d, int64_t n)
 // Code 1's value rule (the largest of r, g, b as floats, times 255) gives
 // the largest byte exactly, so it runs on bytes.
 const ConvertCode kCodes[] = {
-    {1, QIT_RGB, QIT_GRAY, grayByMax},      {2, QIT_GRAY, QIT_BIN, binaryFromGray},
-    {3, QIT_RGB, QIT_BIN, rgbToBinary},     {5, QIT_RGBA, QIT_RGB, rgbFromRgba},
-    {-5, QIT_RGB, QIT_RGBA, opaqueFromRgb}, {-3, QIT_BIN, QIT_RGB, binaryToRgb},
+    {1, QIT_RGB, QIT_GRAY, grayByMax},       {2, QIT_GRAY, QIT_BIN, binaryFromGray},
+    {3, QIT_RGB, QIT_BIN, rgbToBinary},      {5, QIT_RGBA, QIT_RGB, rgbFromRgba},
+    {-5, QIT_RGB, QIT_RGBA, opaqueFromRgb},  {-3, QIT_BIN, QIT_RGB, binaryToRgb},
     {-2, QIT_BIN, QIT_GRAY, grayFromBinary}, {-1, QIT_GRAY, QIT_RGB, grayToRgb},
 };
 
@@ -57,14 +57,10 @@ RowFn grayRule(int32_t rule)
 {
     switch (rule) {
     case 1:
-    case 2:
-        return rgbToGrayMax; // the float value rule equals the largest byte
-    case 3:
-        return rgbToGrayMin;
-    case 4:
-        return rgbToGrayMean;
-    default:
-        return rgbToGrayWeighted;
+    case 2: return rgbToGrayMax; // the float value rule equals the largest byte
+    case 3: return rgbToGrayMin;
+    case 4: return rgbToGrayMean;
+    default: return rgbToGrayWeighted;
     }
 }
 
@@ -87,8 +83,8 @@ int32_t redescribeView(QxImage *img, int32_t type)
     if (type == img->imageType)
         return 1;
     QxImage view{};
-    if (int32_t err = describeImage(&view, type, img->width, img->height, 4, img->bVirtual,
-                                    img->pitch))
+    if (int32_t err =
+            describeImage(&view, type, img->width, img->height, 4, img->bVirtual, img->pitch))
         return fail(err, 0);
     view.reserved = img->reserved;
     *img = view;
@@ -164,8 +160,7 @@ QX_API int32_t qxiCast(QxImage *image, int32_t type) noexcept
         if (type >= 1 && type <= 24)
             return qxiConvert(image, 5, nullptr) && qxiCast(image, type);
         return fail(QX_ERR_BAD_TYPE, 0);
-    default:
-        return fail(QX_ERR_BAD_TYPE, 0);
+    default: return fail(QX_ERR_BAD_TYPE, 0);
     }
 }
 

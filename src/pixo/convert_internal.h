@@ -65,8 +65,9 @@ template <class Conv> int32_t convertInPlace(QxImage *img, int32_t type, Conv co
 }
 
 // Runs conv(srcRow, dstRow, width) over every row of two images.
-template <class Conv> void convertRows(const QxImage *src, QxImage *dst, int32_t width,
-                                       int32_t height, Conv conv) noexcept
+template <class Conv>
+void convertRows(const QxImage *src, QxImage *dst, int32_t width, int32_t height,
+                 Conv conv) noexcept
 {
     for (int64_t y = 0; y < height; ++y)
         conv(rowAt(src, y), rowAt(dst, y), static_cast<int64_t>(width));

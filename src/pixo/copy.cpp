@@ -229,8 +229,8 @@ QX_API int32_t qxiResize(QxImage *image, int32_t width, int32_t height) noexcept
         return fail(QX_ERR_BAD_SIZE, 0);
     if (image->bVirtual) {
         QxImage view{};
-        int32_t err = describeImage(&view, image->imageType, width, height, 4, image->bVirtual,
-                                    image->pitch);
+        int32_t err =
+            describeImage(&view, image->imageType, width, height, 4, image->bVirtual, image->pitch);
         if (err)
             return fail(err, 0);
         view.reserved = image->reserved;

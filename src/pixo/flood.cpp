@@ -171,7 +171,8 @@ QX_API int32_t qxiFloodMat2(QxImage *image, const QxMatrix *matrix) noexcept
         return matrixChannels;
     if (matrix->width != image->width || matrix->height != image->height)
         return -1;
-    qxiFloodMat(image, matrix->dataType, matrix->data.ptr, static_cast<uint64_t>(blockBytes(matrix)));
+    qxiFloodMat(image, matrix->dataType, matrix->data.ptr,
+                static_cast<uint64_t>(blockBytes(matrix)));
     return 0;
 }
 

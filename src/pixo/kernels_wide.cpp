@@ -81,8 +81,7 @@ constexpr int8_t kGG16[16] = {1, kZ, 1, kZ, 4, kZ, 4, kZ, 7, kZ, 7, kZ, 10, kZ, 
 // Gray of the eight pixels at src as 32-bit lanes: B * 7472 + R * 19595
 // and G * (19235 + 19234) = G * 38469 by two 16-bit multiply-adds, exact in
 // 32 bits, then >> 16.
-QX_AVX2 inline __m256i gray8(const uint8_t *src, __m256i br, __m256i gg, __m256i cBR,
-                             __m256i cGG)
+QX_AVX2 inline __m256i gray8(const uint8_t *src, __m256i br, __m256i gg, __m256i cBR, __m256i cGG)
 {
     __m256i px = loadPixels8(src);
     __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(px, br), cBR),
@@ -157,11 +156,11 @@ QX_AVX2 int64_t extractChannel(const uint8_t *src, int32_t stride, int32_t index
     for (; i + 32 <= n; i += 32) {
         const uint8_t *s = src + 3 * i; // pixels i..i+15 in lane 0, i+16..i+31 in lane 1
         __m256i p0 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(s + 48),
-                                          reinterpret_cast<const __m128i *>(s));
+                                         reinterpret_cast<const __m128i *>(s));
         __m256i p1 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(s + 64),
-                                          reinterpret_cast<const __m128i *>(s + 16));
+                                         reinterpret_cast<const __m128i *>(s + 16));
         __m256i p2 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(s + 80),
-                                          reinterpret_cast<const __m128i *>(s + 32));
+                                         reinterpret_cast<const __m128i *>(s + 32));
         __m256i bytes = _mm256_or_si256(
             _mm256_or_si256(_mm256_shuffle_epi8(p0, c0), _mm256_shuffle_epi8(p1, c1)),
             _mm256_shuffle_epi8(p2, c2));
@@ -182,16 +181,16 @@ QX_AVX2 int64_t rgbToYCbCr(const uint8_t *src, float *dst, int64_t n, bool strea
         __m256 y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.299f), r),
                                                _mm256_mul_ps(_mm256_set1_ps(0.587f), g)),
                                  _mm256_mul_ps(_mm256_set1_ps(0.114f), b));
-        __m256 u = _mm256_add_ps(
-            _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(-0.1687f), r),
-                                        _mm256_mul_ps(_mm256_set1_ps(0.3313f), g)),
-                          _mm256_mul_ps(_mm256_set1_ps(0.5f), b)),
-            k128);
-        __m256 v = _mm256_add_ps(
-            _mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), r),
-                                        _mm256_mul_ps(_mm256_set1_ps(0.4187f), g)),
-                          _mm256_mul_ps(_mm256_set1_ps(0.0813f), b)),
-            k128);
+        __m256 u =
+            _mm256_add_ps(_mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(-0.1687f), r),
+                                                      _mm256_mul_ps(_mm256_set1_ps(0.3313f), g)),
+                                        _mm256_mul_ps(_mm256_set1_ps(0.5f), b)),
+                          k128);
+        __m256 v =
+            _mm256_add_ps(_mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), r),
+                                                      _mm256_mul_ps(_mm256_set1_ps(0.4187f), g)),
+                                        _mm256_mul_ps(_mm256_set1_ps(0.0813f), b)),
+                          k128);
         storeInterleaved(dst + 3 * i, y, u, v, stream);
     }
     return i;
@@ -220,7 +219,8 @@ QX_AVX2 int64_t rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream)
         // The branch of the largest channel, red first, then green.
         __m256 isR = _mm256_cmp_ps(mx, r, _CMP_EQ_OQ);
         __m256 isG = _mm256_andnot_ps(isR, _mm256_cmp_ps(mx, g, _CMP_EQ_OQ));
-        __m256 isB = _mm256_andnot_ps(_mm256_or_ps(isR, isG), _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+        __m256 isB =
+            _mm256_andnot_ps(_mm256_or_ps(isR, isG), _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
         __m256 num = _mm256_blendv_ps(_mm256_sub_ps(r, g), _mm256_sub_ps(b, r), isG);
         num = _mm256_blendv_ps(num, _mm256_sub_ps(g, b), isR);
         __m256 t = _mm256_div_ps(_mm256_mul_ps(k60, num), d);
@@ -228,8 +228,8 @@ QX_AVX2 int64_t rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream)
         __m256 base = _mm256_or_ps(_mm256_and_ps(isG, _mm256_set1_ps(120.0f)),
                                    _mm256_and_ps(isB, _mm256_set1_ps(240.0f)));
         __m256 h = _mm256_add_ps(base, t);
-        h = _mm256_add_ps(h, _mm256_and_ps(_mm256_cmp_ps(h, zero, _CMP_LT_OQ),
-                                           _mm256_set1_ps(360.0f)));
+        h = _mm256_add_ps(
+            h, _mm256_and_ps(_mm256_cmp_ps(h, zero, _CMP_LT_OQ), _mm256_set1_ps(360.0f)));
         h = _mm256_and_ps(_mm256_cmp_ps(d, zero, _CMP_GT_OQ), h);
         storeInterleaved(dst + 3 * i, h, s, mx, stream);
     }
@@ -247,8 +247,7 @@ namespace {
 QX_AVX512 inline __m512i loadPixels16(const uint8_t *src)
 {
     __m512i raw = _mm512_loadu_si512(src);
-    const __m512i spread =
-        _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+    const __m512i spread = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
     return _mm512_permutexvar_epi32(spread, raw);
 }
 
@@ -263,8 +262,8 @@ QX_AVX512 inline __m512 unitOf16(__m512i x)
     __m256 lo = _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(x)), inv));
     __m256 hi =
         _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(x, 1)), inv));
-    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(lo)),
-                                               _mm256_castps_pd(hi), 1));
+    return _mm512_castpd_ps(
+        _mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(lo)), _mm256_castps_pd(hi), 1));
 }
 
 QX_AVX512 inline __m512i control512(const int8_t (&c)[16])
@@ -274,8 +273,7 @@ QX_AVX512 inline __m512i control512(const int8_t (&c)[16])
 
 // Three planes of sixteen floats as 48 interleaved floats: as in the AVX2
 // form, one permutation per plane and two masked blends per output.
-QX_AVX512 inline void storeInterleaved16(float *dst, __m512 a, __m512 b, __m512 c,
-                                         bool stream)
+QX_AVX512 inline void storeInterleaved16(float *dst, __m512 a, __m512 b, __m512 c, bool stream)
 {
     // Element e of a plane lands at 3e + plane; each permutation puts it at
     // its place within whichever output vector it falls in.
@@ -350,16 +348,16 @@ QX_AVX512 int64_t rgbToYCbCr512(const uint8_t *src, float *dst, int64_t n, bool 
         __m512 y = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(0.299f), r),
                                                _mm512_mul_ps(_mm512_set1_ps(0.587f), g)),
                                  _mm512_mul_ps(_mm512_set1_ps(0.114f), b));
-        __m512 u = _mm512_add_ps(
-            _mm512_add_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(-0.1687f), r),
-                                        _mm512_mul_ps(_mm512_set1_ps(0.3313f), g)),
-                          _mm512_mul_ps(_mm512_set1_ps(0.5f), b)),
-            k128);
-        __m512 v = _mm512_add_ps(
-            _mm512_sub_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(0.5f), r),
-                                        _mm512_mul_ps(_mm512_set1_ps(0.4187f), g)),
-                          _mm512_mul_ps(_mm512_set1_ps(0.0813f), b)),
-            k128);
+        __m512 u =
+            _mm512_add_ps(_mm512_add_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(-0.1687f), r),
+                                                      _mm512_mul_ps(_mm512_set1_ps(0.3313f), g)),
+                                        _mm512_mul_ps(_mm512_set1_ps(0.5f), b)),
+                          k128);
+        __m512 v =
+            _mm512_add_ps(_mm512_sub_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(0.5f), r),
+                                                      _mm512_mul_ps(_mm512_set1_ps(0.4187f), g)),
+                                        _mm512_mul_ps(_mm512_set1_ps(0.0813f), b)),
+                          k128);
         storeInterleaved16(dst + 3 * i, y, u, v, stream);
     }
     return i;

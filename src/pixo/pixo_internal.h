@@ -33,17 +33,12 @@ inline int32_t imageDataType(int32_t type) noexcept
 {
     switch (type) {
     case QIT_BIN:
-    case QIT_GRAY:
-        return QX_8UC1;
-    case QIT_RGB:
-        return QX_8UC3;
-    case QIT_RGBA:
-        return QX_8UC4;
+    case QIT_GRAY: return QX_8UC1;
+    case QIT_RGB: return QX_8UC3;
+    case QIT_RGBA: return QX_8UC4;
     case QIT_YUV:
-    case QIT_YCBCR:
-        return QX_32FC3;
-    default:
-        return -1;
+    case QIT_YCBCR: return QX_32FC3;
+    default: return -1;
     }
 }
 

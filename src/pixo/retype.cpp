@@ -30,7 +30,8 @@ bool pixelsUsable(const QxImage *img, int32_t bpp) noexcept
         return false;
     // Float pixels are read and written as floats: rows must stay aligned.
     bool floats = bpp == 12;
-    uintptr_t bits = reinterpret_cast<uintptr_t>(img->data.ptr) | static_cast<uintptr_t>(img->pitch);
+    uintptr_t bits =
+        reinterpret_cast<uintptr_t>(img->data.ptr) | static_cast<uintptr_t>(img->pitch);
     return !floats || (bits & 3) == 0;
 }
 

@@ -16,7 +16,9 @@
 
 namespace {
 
-void ignoreTiffMessage(const char *, const char *, va_list) {}
+void ignoreTiffMessage(const char *, const char *, va_list)
+{
+}
 
 __attribute__((constructor)) void setUpCodecs()
 {

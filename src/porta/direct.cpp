@@ -27,8 +27,7 @@ QxImage *newDirectImage(int32_t type, int64_t width, int64_t height, int bitsPer
         *error = QX_ERR_BAD_SIZE;
         return nullptr;
     }
-    QxImage *image =
-        qxCreateImage(type, static_cast<int32_t>(width), static_cast<int32_t>(height));
+    QxImage *image = qxCreateImage(type, static_cast<int32_t>(width), static_cast<int32_t>(height));
     if (!image) {
         *error = QX_ERR_NO_MEMORY;
         return nullptr;

@@ -24,8 +24,8 @@
 // them first (so it reports such a file as damaged when its scans are).
 #include "porta_internal.h"
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -93,8 +93,7 @@ struct JpegJob {
 bool holdsParsedMetadata(const jpeg_decompress_struct &cinfo)
 {
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
-        if (m->marker == JPEG_APP0 + 1 || m->marker == JPEG_APP0 + 2 ||
-            m->marker == JPEG_APP0 + 13)
+        if (m->marker == JPEG_APP0 + 1 || m->marker == JPEG_APP0 + 2 || m->marker == JPEG_APP0 + 13)
             return true;
     return false;
 }
@@ -104,13 +103,10 @@ bool covered(const jpeg_decompress_struct &cinfo)
     if (holdsParsedMetadata(cinfo))
         return false;
     switch (cinfo.jpeg_color_space) {
-    case JCS_GRAYSCALE:
-        return cinfo.num_components == 1;
+    case JCS_GRAYSCALE: return cinfo.num_components == 1;
     case JCS_YCbCr:
-    case JCS_RGB:
-        return cinfo.num_components == 3;
-    default:
-        return false;
+    case JCS_RGB: return cinfo.num_components == 3;
+    default: return false;
     }
 }
 

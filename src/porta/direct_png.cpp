@@ -51,7 +51,9 @@ void readBytes(png_structp png, png_bytep out, size_t count)
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) {}
+void onWarning(png_structp, png_const_charp)
+{
+}
 
 bool covered(png_structp png, png_infop info)
 {
@@ -59,14 +61,11 @@ bool covered(png_structp png, png_infop info)
         return false;
     const bool transparent = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     switch (png_get_color_type(png, info)) {
-    case PNG_COLOR_TYPE_GRAY:
-        return !transparent;
+    case PNG_COLOR_TYPE_GRAY: return !transparent;
     case PNG_COLOR_TYPE_GRAY_ALPHA:
     case PNG_COLOR_TYPE_RGB:
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-        return true;
-    default:
-        return false;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return true;
+    default: return false;
     }
 }
 

@@ -15,13 +15,12 @@ struct FormatName {
 
 // Looked up in this order; a name listed twice keeps its first code.
 constexpr FormatName kFormats[] = {
-    {"bmp", 0},    {"ico", 1},   {"jpg", 2},   {"jpeg", 2},  {"jng", 3},   {"koa", 4},
-    {"lbm", 5},    {"iff", 5},   {"mng", 6},   {"pbm", 7},   {"pbm", 8},   {"pcd", 9},
-    {"pcx", 10},   {"pgm", 11},  {"pgm", 12},  {"png", 13},  {"ppm", 14},  {"ppm", 15},
-    {"ras", 16},   {"targa", 17}, {"tga", 17}, {"tiff", 18}, {"tif", 18},  {"wbmp", 19},
-    {"psd", 20},   {"cut", 21},  {"xbm", 22},  {"xpm", 23},  {"dds", 24},  {"gif", 25},
-    {"hdr", 26},   {"faxg3", 27}, {"sgi", 28}, {"exr", 29},  {"j2k", 30},  {"jp2", 31},
-    {"pfm", 32},   {"pict", 33}, {"raw", 34},
+    {"bmp", 0},   {"ico", 1},  {"jpg", 2},   {"jpeg", 2},   {"jng", 3},  {"koa", 4},    {"lbm", 5},
+    {"iff", 5},   {"mng", 6},  {"pbm", 7},   {"pbm", 8},    {"pcd", 9},  {"pcx", 10},   {"pgm", 11},
+    {"pgm", 12},  {"png", 13}, {"ppm", 14},  {"ppm", 15},   {"ras", 16}, {"targa", 17}, {"tga", 17},
+    {"tiff", 18}, {"tif", 18}, {"wbmp", 19}, {"psd", 20},   {"cut", 21}, {"xbm", 22},   {"xpm", 23},
+    {"dds", 24},  {"gif", 25}, {"hdr", 26},  {"faxg3", 27}, {"sgi", 28}, {"exr", 29},   {"j2k", 30},
+    {"jp2", 31},  {"pfm", 32}, {"pict", 33}, {"raw", 34},
 };
 
 } // namespace

@@ -58,15 +58,13 @@ QxImage *loadImageBytes(const void *data, int32_t count, int32_t format, int32_t
     int32_t error = QX_ERR_NONE;
     ImageHolder image;
     switch (decodeDirect(data, count, format, flags, &image, &error)) {
-    case Direct::Decoded:
-        return image.release();
-    case Direct::Failed:
-        return fail(error, static_cast<QxImage *>(nullptr));
-    case Direct::Declined:
-        break;
+    case Direct::Decoded: return image.release();
+    case Direct::Failed: return fail(error, static_cast<QxImage *>(nullptr));
+    case Direct::Declined: break;
     }
     Bitmap bitmap = source.decode(format, flags, &error);
-    return bitmap ? imageFromBitmap(bitmap.get(), true) : fail(error, static_cast<QxImage *>(nullptr));
+    return bitmap ? imageFromBitmap(bitmap.get(), true)
+                  : fail(error, static_cast<QxImage *>(nullptr));
 }
 
 } // namespace qx

@@ -68,8 +68,7 @@ bool readInt(FITAG *tag, int32_t *out)
         v = valueOf(tag, 4);
         *out = v ? readAs<int32_t>(v) : 0;
         break;
-    default:
-        return false;
+    default: return false;
     }
     return v != nullptr;
 }
@@ -119,8 +118,8 @@ QX_API int32_t qxReadImagePagePropertyInt(const QxImagePage *page, int32_t model
     });
 }
 
-QX_API int32_t qxReadImagePagePropertyUint(const QxImagePage *page, int32_t model,
-                                           const char *key, uint32_t *value) noexcept
+QX_API int32_t qxReadImagePagePropertyUint(const QxImagePage *page, int32_t model, const char *key,
+                                           uint32_t *value) noexcept
 {
     clearError();
     return guardedNoMemory(0, [&] {
@@ -153,8 +152,7 @@ QX_API int32_t qxReadImagePagePropertyDouble(const QxImagePage *page, int32_t mo
 }
 
 QX_API int32_t qxReadImagePagePropertyString(const QxImagePage *page, int32_t model,
-                                             const char *key, char *buffer,
-                                             int32_t length) noexcept
+                                             const char *key, char *buffer, int32_t length) noexcept
 {
     clearError();
     return guardedNoMemory(0, [&] {

@@ -73,7 +73,7 @@ QX_API QxMultiImagePage *qxOpenMultiImagePage(const char *fileName, const char *
     if (!fileName)
         return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxMultiImagePage *>(nullptr));
     return guardedNoMemory(static_cast<QxMultiImagePage *>(nullptr),
-                   [&] { return openDocument(fileName, format, openFlags, loadFlags); });
+                           [&] { return openDocument(fileName, format, openFlags, loadFlags); });
 }
 
 // Not offered: null for any input; no bytes at all is still an argument
@@ -108,7 +108,8 @@ QX_API int32_t qxGetMultiImagePageCount(const QxMultiImagePage *multi) noexcept
 QX_API QxImagePage *qxLockMultiImagePage(QxMultiImagePage *multi, int32_t index) noexcept
 {
     clearError();
-    return guardedNoMemory(static_cast<QxImagePage *>(nullptr), [&] { return lockPage(multi, index); });
+    return guardedNoMemory(static_cast<QxImagePage *>(nullptr),
+                           [&] { return lockPage(multi, index); });
 }
 
 QX_API void qxUnlockMultiImagePage(QxMultiImagePage *multi, QxImagePage *page,

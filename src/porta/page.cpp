@@ -96,12 +96,9 @@ bool depthFits(int32_t type, unsigned bits)
 {
     switch (type) {
     case QIT_BIN:
-    case QIT_GRAY:
-        return bits == 8;
-    case QIT_RGB:
-        return bits == 24;
-    default:
-        return bits == 32;
+    case QIT_GRAY: return bits == 8;
+    case QIT_RGB: return bits == 24;
+    default: return bits == 32;
     }
 }
 
@@ -156,7 +153,7 @@ QX_API QxImagePage *qxOpenImagePage(const char *fileName, const char *format,
     if (!fileName)
         return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImagePage *>(nullptr));
     return guardedNoMemory(static_cast<QxImagePage *>(nullptr),
-                   [&] { return pageOf(openFile(fileName, format, flags), 0); });
+                           [&] { return pageOf(openFile(fileName, format, flags), 0); });
 }
 
 QX_API QxImagePage *qxOpenImagePageInMemory(const void *data, int32_t count, int32_t format,
@@ -164,7 +161,7 @@ QX_API QxImagePage *qxOpenImagePageInMemory(const void *data, int32_t count, int
 {
     clearError();
     return guardedNoMemory(static_cast<QxImagePage *>(nullptr),
-                   [&] { return pageOf(openBytesAsPage(data, count, format, flags), 1); });
+                           [&] { return pageOf(openBytesAsPage(data, count, format, flags), 1); });
 }
 
 QX_API void qxCloseImagePage(QxImagePage *page) noexcept
@@ -182,7 +179,7 @@ QX_API QxImage *qxLoadFromImagePage(const QxImagePage *page) noexcept
     if (!bitmapOf(page))
         return nullptr;
     return guardedNoMemory(static_cast<QxImage *>(nullptr),
-                   [&] { return imageFromBitmap(page->pFiBitmap, true); });
+                           [&] { return imageFromBitmap(page->pFiBitmap, true); });
 }
 
 QX_API int32_t qxLoadFromImagePageEx(const QxImagePage *page, QxImage *image) noexcept
@@ -201,7 +198,7 @@ QX_API QxImagePage *qxExportToImagePage(const QxImage *image) noexcept
     if (!image)
         return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImagePage *>(nullptr));
     return guardedNoMemory(static_cast<QxImagePage *>(nullptr),
-                   [&] { return pageOf(bitmapFromImage(image), 0); });
+                           [&] { return pageOf(bitmapFromImage(image), 0); });
 }
 
 QX_API int32_t qxExportToImagePageEx(const QxImage *image, QxImagePage *page) noexcept
@@ -219,7 +216,8 @@ QX_API intptr_t qxQuantizeImagePageColorEx(QxImagePage *page, int32_t quantizer,
                                            uint32_t keyColor) noexcept
 {
     clearError();
-    return guardedNoMemory(static_cast<intptr_t>(0), [&] { return quantizePage(page, quantizer, keyColor); });
+    return guardedNoMemory(static_cast<intptr_t>(0),
+                           [&] { return quantizePage(page, quantizer, keyColor); });
 }
 
 // Plain getters: FreeImage's answers for the page's bitmap.  They take a

@@ -91,8 +91,7 @@ bool describeRaw(const void *info, const void *pixels, int32_t count, RawBitmap 
         raw->layout = Layout::Rgba32;
         raw->type = QIT_RGBA;
         break;
-    default:
-        return false;
+    default: return false;
     }
     raw->rowLength = (static_cast<int64_t>(f.bitCount) * f.width + 31) / 32 * 4;
     int64_t expected;

@@ -21,8 +21,7 @@ bool fitForFormat(int32_t format, Bitmap *bitmap)
     return true;
 }
 
-int32_t saveImage(const QxImage *image, const char *fileName, const char *formatName,
-                  int32_t flags)
+int32_t saveImage(const QxImage *image, const char *fileName, const char *formatName, int32_t flags)
 {
     if (!image || !fileName)
         return fail(QX_ERR_BAD_ARGUMENT, 0);
@@ -35,7 +34,8 @@ int32_t saveImage(const QxImage *image, const char *fileName, const char *format
     // A format that cannot take this depth would fail only after FreeImage
     // had opened (and emptied) the file: leave an existing file alone.
     if (!FreeImage_FIFSupportsWriting(fif(format)) ||
-        !FreeImage_FIFSupportsExportBPP(fif(format), static_cast<int>(FreeImage_GetBPP(bitmap.get()))))
+        !FreeImage_FIFSupportsExportBPP(fif(format),
+                                        static_cast<int>(FreeImage_GetBPP(bitmap.get()))))
         return fail(QX_ERR_FAILED, 0);
     if (!FreeImage_Save(fif(format), bitmap.get(), fileName, flags))
         return fail(QX_ERR_FAILED, 0);
@@ -57,7 +57,8 @@ int32_t exportImage(const QxImage *image, int32_t format, void *buffer, uint32_t
         return fail(QX_ERR_NO_MEMORY, 0);
     if (!fitForFormat(format, &bitmap))
         return 0;
-    if (!knownFormat(format) || !FreeImage_SaveToMemory(fif(format), bitmap.get(), stream.get(), flags))
+    if (!knownFormat(format) ||
+        !FreeImage_SaveToMemory(fif(format), bitmap.get(), stream.get(), flags))
         return fail(QX_ERR_ENCODE_FAILED, 0);
     BYTE *bytes = nullptr;
     DWORD count = 0;
@@ -88,7 +89,8 @@ QX_API int32_t qxExportImageToMemory(const QxImage *image, int32_t format, void 
                                      uint32_t bufferSize, int32_t flags) noexcept
 {
     clearError();
-    return guardedNoMemory(0, [&] { return exportImage(image, format, buffer, bufferSize, flags); });
+    return guardedNoMemory(0,
+                           [&] { return exportImage(image, format, buffer, bufferSize, flags); });
 }
 
 } // extern "C"

@@ -32,23 +32,36 @@ const char *const kReadPastEnd = "read past the end of the data";
 
 // How a format's reader shows that its data ended too soon.
 enum class EndRule {
-    Exact,    // any short read
-    Blocks,   // a read that gets nothing (it reads ahead in blocks)
-    OwnWord,  // only its own messages (OpenJPEG reads past the end of sound data)
+    Exact,   // any short read
+    Blocks,  // a read that gets nothing (it reads ahead in blocks)
+    OwnWord, // only its own messages (OpenJPEG reads past the end of sound data)
 };
 
 EndRule endRule(int32_t format)
 {
     switch (format) {
-    case FIF_BMP: case FIF_PBM: case FIF_PBMRAW: case FIF_PGM: case FIF_PGMRAW:
-    case FIF_PPM: case FIF_PPMRAW: case FIF_PNG: case FIF_TIFF: case FIF_WBMP:
-    case FIF_PSD: case FIF_GIF: case FIF_HDR: case FIF_EXR: case FIF_PFM:
-    case FIF_XPM: case FIF_WEBP: case FIF_DDS: case FIF_SGI:
-        return EndRule::Exact;
-    case FIF_J2K: case FIF_JP2:
-        return EndRule::OwnWord;
-    default:
-        return EndRule::Blocks;
+    case FIF_BMP:
+    case FIF_PBM:
+    case FIF_PBMRAW:
+    case FIF_PGM:
+    case FIF_PGMRAW:
+    case FIF_PPM:
+    case FIF_PPMRAW:
+    case FIF_PNG:
+    case FIF_TIFF:
+    case FIF_WBMP:
+    case FIF_PSD:
+    case FIF_GIF:
+    case FIF_HDR:
+    case FIF_EXR:
+    case FIF_PFM:
+    case FIF_XPM:
+    case FIF_WEBP:
+    case FIF_DDS:
+    case FIF_SGI: return EndRule::Exact;
+    case FIF_J2K:
+    case FIF_JP2: return EndRule::OwnWord;
+    default: return EndRule::Blocks;
     }
 }
 
@@ -57,14 +70,30 @@ EndRule endRule(int32_t format)
 bool ownReader(int32_t format)
 {
     switch (format) {
-    case FIF_BMP: case FIF_KOALA: case FIF_IFF: case FIF_PBM: case FIF_PBMRAW:
-    case FIF_PGM: case FIF_PGMRAW: case FIF_PPM: case FIF_PPMRAW: case FIF_PCX:
-    case FIF_RAS: case FIF_TARGA: case FIF_WBMP: case FIF_PSD: case FIF_CUT:
-    case FIF_XBM: case FIF_XPM: case FIF_DDS: case FIF_GIF: case FIF_HDR:
-    case FIF_SGI: case FIF_PFM: case FIF_PICT:
-        return true;
-    default:
-        return false;
+    case FIF_BMP:
+    case FIF_KOALA:
+    case FIF_IFF:
+    case FIF_PBM:
+    case FIF_PBMRAW:
+    case FIF_PGM:
+    case FIF_PGMRAW:
+    case FIF_PPM:
+    case FIF_PPMRAW:
+    case FIF_PCX:
+    case FIF_RAS:
+    case FIF_TARGA:
+    case FIF_WBMP:
+    case FIF_PSD:
+    case FIF_CUT:
+    case FIF_XBM:
+    case FIF_XPM:
+    case FIF_DDS:
+    case FIF_GIF:
+    case FIF_HDR:
+    case FIF_SGI:
+    case FIF_PFM:
+    case FIF_PICT: return true;
+    default: return false;
     }
 }
 
@@ -170,12 +199,9 @@ int32_t Source::detect()
 bool Source::ranShort(int32_t format) const noexcept
 {
     switch (endRule(format)) {
-    case EndRule::Exact:
-        return shortReads > 0;
-    case EndRule::Blocks:
-        return emptyReads > 0;
-    default:
-        return false;
+    case EndRule::Exact: return shortReads > 0;
+    case EndRule::Blocks: return emptyReads > 0;
+    default: return false;
     }
 }
 

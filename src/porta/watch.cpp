@@ -58,22 +58,16 @@ int64_t typeBitsOf(FREE_IMAGE_TYPE type, int bpp) noexcept
 {
     switch (type) {
     case FIT_UINT16:
-    case FIT_INT16:
-        return 16;
+    case FIT_INT16: return 16;
     case FIT_UINT32:
     case FIT_INT32:
-    case FIT_FLOAT:
-        return 32;
+    case FIT_FLOAT: return 32;
     case FIT_DOUBLE:
-    case FIT_RGBA16:
-        return 64;
-    case FIT_RGB16:
-        return 48;
-    case FIT_RGBF:
-        return 96;
+    case FIT_RGBA16: return 64;
+    case FIT_RGB16: return 48;
+    case FIT_RGBF: return 96;
     case FIT_COMPLEX:
-    case FIT_RGBAF:
-        return 128;
+    case FIT_RGBAF: return 128;
     default:
         // A standard bitmap of any other depth is made with 8 bits.
         return bpp == 1 || bpp == 4 || bpp == 16 || bpp == 24 || bpp == 32 ? bpp : 8;
@@ -99,9 +93,9 @@ bool withinLoadLimits(int64_t width, int64_t height, int64_t bitsPerPixel) noexc
 
 bool bitmapWithinLoadLimits(FIBITMAP *bitmap) noexcept
 {
-    return withinLoadLimits(FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap),
-                            typeBitsOf(FreeImage_GetImageType(bitmap),
-                                     static_cast<int>(FreeImage_GetBPP(bitmap))));
+    return withinLoadLimits(
+        FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap),
+        typeBitsOf(FreeImage_GetImageType(bitmap), static_cast<int>(FreeImage_GetBPP(bitmap))));
 }
 
 DecodeWatch::DecodeWatch() noexcept : outer_(activeWatch)
@@ -246,8 +240,7 @@ QX_API FIBITMAP *FreeImage_AllocateHeaderT(BOOL headerOnly, FREE_IMAGE_TYPE type
 }
 
 QX_API FIBITMAP *FreeImage_AllocateHeader(BOOL headerOnly, int width, int height, int bpp,
-                                          unsigned redMask, unsigned greenMask,
-                                          unsigned blueMask)
+                                          unsigned redMask, unsigned greenMask, unsigned blueMask)
 {
     using Fn = FIBITMAP *(*)(BOOL, int, int, int, unsigned, unsigned, unsigned);
     static const Fn own = freeImageOwn<Fn>("FreeImage_AllocateHeader");

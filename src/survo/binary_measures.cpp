@@ -14,8 +14,7 @@ namespace {
 
 bool binaryRegion(const QxImage *image, const QxMatrix *mask, Region *r) noexcept
 {
-    return image && image->imageType == QIT_BIN &&
-           regionOf(image, 1, mask, MaskFit::Overlap, r);
+    return image && image->imageType == QIT_BIN && regionOf(image, 1, mask, MaskFit::Overlap, r);
 }
 
 // A set pixel off the image's frame whose eight neighbours are all set.
@@ -127,8 +126,7 @@ QX_API __qx_rect qxGetBoundRect(const QxImage *image, const QxMatrix *mask) noex
     bool found = false;
     for (int32_t y = 0; y < r.height; ++y) {
         int32_t first, last;
-        if (!onesExtent(r.image.row(y), r.masked ? r.mask.row(y) : nullptr, r.width, &first,
-                        &last))
+        if (!onesExtent(r.image.row(y), r.masked ? r.mask.row(y) : nullptr, r.width, &first, &last))
             continue;
         if (!found) {
             box = {first, y, last, y};
@@ -141,8 +139,7 @@ QX_API __qx_rect qxGetBoundRect(const QxImage *image, const QxMatrix *mask) noex
     return box;
 }
 
-QX_API int32_t qxRetrievePosArray(const QxImage *image, __qx_point_ *out,
-                                  int32_t capacity) noexcept
+QX_API int32_t qxRetrievePosArray(const QxImage *image, __qx_point_ *out, int32_t capacity) noexcept
 {
     Region r;
     if (!binaryRegion(image, nullptr, &r))
@@ -178,8 +175,7 @@ QX_API int32_t qxHoughCircle(const QxImage *, const QxMatrix *, void *, int32_t)
     return 0;
 }
 
-QX_API QxReadingBank *qxHoughCircleEx(const QxImage *, const QxMatrix *,
-                                      QxReadingBank *) noexcept
+QX_API QxReadingBank *qxHoughCircleEx(const QxImage *, const QxMatrix *, QxReadingBank *) noexcept
 {
     return nullptr;
 }

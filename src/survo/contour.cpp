@@ -22,16 +22,11 @@ bool pointCoder(int32_t coder)
 int32_t tracingMode(int32_t method)
 {
     switch (method) {
-    case 1:
-        return 0;
-    case 2:
-        return 5;
-    case 3:
-        return 2;
-    case 10:
-        return 3;
-    default:
-        return 1;
+    case 1: return 0;
+    case 2: return 5;
+    case 3: return 2;
+    case 10: return 3;
+    default: return 1;
     }
 }
 
@@ -41,7 +36,8 @@ QxContour *contourFromChain(const QxGccDescriptor *d)
     QxContour *c = qxCreateContour(2);
     if (c == nullptr)
         return nullptr;
-    const int64_t bytes = static_cast<int64_t>(d->count) * static_cast<int64_t>(sizeof(__qx_point_));
+    const int64_t bytes =
+        static_cast<int64_t>(d->count) * static_cast<int64_t>(sizeof(__qx_point_));
     c->pPtArr = static_cast<__qx_point_ *>(qxAlloc(bytes));
     if (c->pPtArr == nullptr) {
         qxDestroyContour(c);

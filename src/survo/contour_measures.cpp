@@ -75,22 +75,17 @@ QX_API double qxGetContourFeature(const QxContour *contour, int32_t feature) noe
     if (!measurable(contour))
         return 0.0;
     switch (feature) {
-    case 1:
-        return area(contour);
-    case 2:
-        return perimeter(contour);
-    case 4:
-        return qxGetContourBoundBox(contour).angle;
+    case 1: return area(contour);
+    case 2: return perimeter(contour);
+    case 4: return qxGetContourBoundBox(contour).angle;
     case 8: {
         __qx_box2d_ box = qxGetContourBoundBox(contour);
         return box.height / (box.width <= 1.0 ? 1.0 : box.width);
     }
-    case 16:
-        return contour->arrSize;
+    case 16: return contour->arrSize;
     case 32:
         return contour->coder == 0 ? static_cast<double>(contour->arrSize) : perimeter(contour);
-    default:
-        return 0.0;
+    default: return 0.0;
     }
 }
 

@@ -100,8 +100,7 @@ bool runLabels(const QxImage *image, bool eight, MatrixPtr *m, int32_t *componen
 }
 
 // Writes each component's number into a zeroed label matrix.
-MatrixPtr fillLabels(const QxImage *image, const Plane &p, bool eight,
-                     int32_t *components) noexcept
+MatrixPtr fillLabels(const QxImage *image, const Plane &p, bool eight, int32_t *components) noexcept
 {
     MatrixPtr m = newLabelMatrix(p);
     if (!m)
@@ -120,7 +119,8 @@ MatrixPtr fillLabels(const QxImage *image, const Plane &p, bool eight,
             labelRow(out, c.y(i))[c.x(i)] = label;
         return true;
     };
-    if (!qx::seglab::forEachComponent(work, eight, [](uint8_t) { return true; }, visit))
+    if (!qx::seglab::forEachComponent(
+            work, eight, [](uint8_t) { return true; }, visit))
         return nullptr;
     *components = label;
     return m;
@@ -165,7 +165,8 @@ ListPtr fillList(const QxImage *image, bool eight, int32_t *components) noexcept
         tail = node;
         return true;
     };
-    if (!qx::seglab::forEachComponent(work, eight, [](uint8_t) { return true; }, visit))
+    if (!qx::seglab::forEachComponent(
+            work, eight, [](uint8_t) { return true; }, visit))
         return nullptr;
     *components = label;
     return head;
@@ -232,8 +233,8 @@ class PairTable {
 public:
     void add(int32_t from, int32_t to)
     {
-        uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(from)) << 32) |
-                       static_cast<uint32_t>(to);
+        uint64_t key =
+            (static_cast<uint64_t>(static_cast<uint32_t>(from)) << 32) | static_cast<uint32_t>(to);
         // Runs of one pair along a border are common; skip them cheaply.
         if (key == last_)
             return;

@@ -35,10 +35,7 @@ public:
             qxSetPixelEx(copy_, 0, value, 1);
         img_ = copy_;
     }
-    ~Measured()
-    {
-        qxDestroyImage(copy_);
-    }
+    ~Measured() { qxDestroyImage(copy_); }
     Measured(const Measured &) = delete;
     Measured &operator=(const Measured &) = delete;
 
@@ -196,8 +193,8 @@ QX_API int32_t qxFitEllipse(QxImage *image, __qx_box2d_ *ellipse, double *meanEr
     // The fit turns the outline's points in place; they die with the
     // sequence, so the caller sees nothing of it.
     auto *outline = static_cast<QxContour *>(qsqGetFirst_(seq));
-    const int32_t r = qxApproxEllipse(outline->pPtArr, outline->arrSize, ellipse, meanError,
-                                      maxError, minError);
+    const int32_t r =
+        qxApproxEllipse(outline->pPtArr, outline->arrSize, ellipse, meanError, maxError, minError);
     qxReleaseContours(&seq);
     return r;
 }

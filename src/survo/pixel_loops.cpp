@@ -58,8 +58,7 @@ uint64_t sumBytes(const uint8_t *__restrict p, int64_t n) noexcept
 uint64_t sumBytesMasked(const uint8_t *__restrict p, const uint8_t *__restrict m,
                         int64_t n) noexcept
 {
-    return laneTotal<uint16_t, kSumBlocks>(n,
-                                           [p, m](int64_t x) { return keepWhere(p[x], m[x]); });
+    return laneTotal<uint16_t, kSumBlocks>(n, [p, m](int64_t x) { return keepWhere(p[x], m[x]); });
 }
 
 uint64_t countNonZero(const uint8_t *__restrict p, int64_t n) noexcept

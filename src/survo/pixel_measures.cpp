@@ -18,8 +18,7 @@ constexpr double kLargestGradient = 360.62445840513925;
 // The best included value in column-major order, found with one row-major
 // walk: a later row replaces the best only with a strictly better value or
 // an equal one further left, which is exactly "first met column by column".
-template <typename Better>
-int32_t findPolar(const Region &r, int32_t *pos, Better better) noexcept
+template <typename Better> int32_t findPolar(const Region &r, int32_t *pos, Better better) noexcept
 {
     int32_t best = r.image.data[0];
     int32_t bestX = 0, bestY = 0;

@@ -53,7 +53,8 @@ bool columnSums(const Region &r, uint64_t *tot) noexcept
             for (int32_t x = 0; x < r.width; ++x)
                 if (m[x])
                     for (int32_t c = 0; c < ch; ++c)
-                        lanes[x * ch + c] = static_cast<uint16_t>(lanes[x * ch + c] + p[x * ch + c]);
+                        lanes[x * ch + c] =
+                            static_cast<uint16_t>(lanes[x * ch + c] + p[x * ch + c]);
         }
         ++pending;
     }
@@ -194,8 +195,8 @@ int32_t projectRowsWeighted(const Region &r, double *values, int64_t stride) noe
 // channels * width, the column sums of such an image are packed with the
 // region's width as stride, so the row sums never land on them.
 template <typename T, typename Columns, typename Rows>
-int32_t projectRegion(const Region &r, int32_t dir, T *values, int32_t capacity,
-                      Columns columns, Rows rows) noexcept
+int32_t projectRegion(const Region &r, int32_t dir, T *values, int32_t capacity, Columns columns,
+                      Rows rows) noexcept
 {
     const int64_t ch = r.image.elemBytes;
     if (capacity > 0)
@@ -258,8 +259,8 @@ bool projectable(const QxImage *image, const QxMatrix *mask, Region *r) noexcept
 
 extern "C" {
 
-QX_API int32_t qxProject(const QxImage *image, const QxMatrix *mask, int32_t dir,
-                         int32_t *values, int32_t capacity) noexcept
+QX_API int32_t qxProject(const QxImage *image, const QxMatrix *mask, int32_t dir, int32_t *values,
+                         int32_t capacity) noexcept
 {
     Region r;
     if (!image || image->imageType <= 0)
@@ -285,8 +286,8 @@ QX_API int32_t qxProject(const QxImage *image, const QxMatrix *mask, int32_t dir
     return projectRegion(r, dir, values, capacity, projectColumns, projectRows);
 }
 
-QX_API int32_t qxProjectE1(const QxImage *image, const QxMatrix *mask, int32_t dir,
-                           double *values, int32_t capacity) noexcept
+QX_API int32_t qxProjectE1(const QxImage *image, const QxMatrix *mask, int32_t dir, double *values,
+                           int32_t capacity) noexcept
 {
     Region r;
     if (!image || image->imageType <= 0)

@@ -135,8 +135,7 @@ QX_API QxReadingBank *qxVarianceEx(const QxImage *image, const QxMatrix *mask,
     KeepLastError keep;
     return perChannel(
         image, mask, bank, nullptr,
-        [](const Moments &m, const uint64_t *) { return std::sqrt(m.variance); },
-        appendDecimal);
+        [](const Moments &m, const uint64_t *) { return std::sqrt(m.variance); }, appendDecimal);
 }
 
 // The bank is prepared before the image is looked at, so an unusable type

@@ -89,7 +89,6 @@ inline bool regionOf(const QxImage *img, int32_t channels, const QxMatrix *mask,
     return true;
 }
 
-
 } // namespace qx::survo
 
 #endif // QX_SURVO_STATS_INTERNAL_H

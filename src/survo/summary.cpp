@@ -109,8 +109,7 @@ QX_API int32_t qxProfile(const QxImage *image, const QxMatrix *mask, double *out
                          int32_t n) noexcept
 {
     Moments m;
-    if (n < 1 || !out || !image || image->imageType > 8 ||
-        !oneChannelMoments(image, mask, &m))
+    if (n < 1 || !out || !image || image->imageType > 8 || !oneChannelMoments(image, mask, &m))
         return 0;
     out[0] = static_cast<double>(m.sum);
     if (n < 2)

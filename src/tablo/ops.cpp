@@ -105,7 +105,7 @@ QX_API QxMatrix *qxmGetSub(const QxMatrix *src, QxMatrix *dst, __qx_rect *rect) 
     int64_t es = elemSize(src->dataType);
     for (int64_t i = 0; i < subH; ++i)
         std::memmove(rowAt(dst, i), rowAt(src, rect->top + i) + rect->left * es,
-                    static_cast<size_t>(subW * es));
+                     static_cast<size_t>(subW * es));
     return dst;
 }
 
@@ -179,8 +179,8 @@ QX_API void qxmCopy(const QxMatrix *src, QxMatrix *dst, const QxMatrix *mask) no
             std::memcpy(rowAt(dst, i), rowAt(src, i), bytes);
         return;
     }
-    if ((mask->dataType & 0x1ff) != 0 || mask->width != dst->width ||
-        mask->height != dst->height || !rowsInside(mask) || !rowsInside(src) || !rowsInside(dst))
+    if ((mask->dataType & 0x1ff) != 0 || mask->width != dst->width || mask->height != dst->height ||
+        !rowsInside(mask) || !rowsInside(src) || !rowsInside(dst))
         return;
     int32_t es = elemSize(src->dataType);
     for (int64_t i = 0; i < src->height; ++i) {

@@ -62,8 +62,8 @@ QxReading **duplicateSlots(const QxReadingBank *src) noexcept
     if (!slots)
         return nullptr;
     for (int32_t i = 0; i < n; ++i) {
-        slots[i] = i < src->count ? duplicateReading(src->pTallyArray[i])
-                                  : makeReading(ELEM_INTEGER, 1);
+        slots[i] =
+            i < src->count ? duplicateReading(src->pTallyArray[i]) : makeReading(ELEM_INTEGER, 1);
         if (!slots[i]) {
             destroySlots(slots, i);
             return nullptr;
@@ -250,7 +250,9 @@ QX_API int32_t qrdAccord(const QxReadingBank *src, QxReadingBank *dst) noexcept
     return n;
 }
 
-QX_API void qrdSetRecord(QxReadingBank *, int32_t, void *) noexcept {}
+QX_API void qrdSetRecord(QxReadingBank *, int32_t, void *) noexcept
+{
+}
 
 QX_API int32_t qrdGetRecord(QxReadingBank *, int32_t, void *) noexcept
 {

@@ -30,19 +30,19 @@ ReadingBox *boxOf(const QxReading *r) noexcept
 }
 
 constexpr int32_t kElemSizes[] = {
-    4,                // ELEM_INTEGER
-    8,                // ELEM_LARGE
-    8,                // ELEM_DECIMAL
-    sizeof(char *),   // ELEM_STRING
-    3,                // ELEM_RGB
-    8,                // ELEM_SIZE
-    8,                // ELEM_POINT
-    16,               // ELEM_LINE
-    16,               // ELEM_RECT
-    16,               // ELEM_ELLIPSE
-    1,                // ELEM_BOOL
-    1,                // ELEM_BYTE
-    8,                // ELEM_OFFSET
+    4,              // ELEM_INTEGER
+    8,              // ELEM_LARGE
+    8,              // ELEM_DECIMAL
+    sizeof(char *), // ELEM_STRING
+    3,              // ELEM_RGB
+    8,              // ELEM_SIZE
+    8,              // ELEM_POINT
+    16,             // ELEM_LINE
+    16,             // ELEM_RECT
+    16,             // ELEM_ELLIPSE
+    1,              // ELEM_BOOL
+    1,              // ELEM_BYTE
+    8,              // ELEM_OFFSET
 };
 
 // Frees the strings of elements [from, to) and nulls them, so that a

@@ -116,22 +116,13 @@ bool formatElement(const QxReading *r, int32_t e, Piece &piece) noexcept
         break;
     case ELEM_SIZE:
     case ELEM_POINT:
-    case ELEM_OFFSET:
-        piece.floats(elem, 2);
-        break;
+    case ELEM_OFFSET: piece.floats(elem, 2); break;
     case ELEM_LINE:
     case ELEM_RECT:
-    case ELEM_ELLIPSE:
-        piece.floats(elem, 4);
-        break;
-    case ELEM_BOOL:
-        piece.text(elem[0] == 1 ? "true" : "false");
-        break;
-    case ELEM_BYTE:
-        piece.integer(int{elem[0]});
-        break;
-    default:
-        return false;
+    case ELEM_ELLIPSE: piece.floats(elem, 4); break;
+    case ELEM_BOOL: piece.text(elem[0] == 1 ? "true" : "false"); break;
+    case ELEM_BYTE: piece.integer(int{elem[0]}); break;
+    default: return false;
     }
     return piece.ok();
 }

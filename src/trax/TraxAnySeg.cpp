@@ -16,8 +16,8 @@ bool build(QxCut *c)
     QX_PRECONDITION(r->vertexCount <= 0 || r->pVertexArray);
     trax::MapBuilder b(c);
     for (int32_t k = 0; r->pVertexArray && k < r->vertexCount / 2 && !b.full(); ++k)
-        b.segment(r->pVertexArray[2 * k].x, r->pVertexArray[2 * k].y,
-                  r->pVertexArray[2 * k + 1].x, r->pVertexArray[2 * k + 1].y);
+        b.segment(r->pVertexArray[2 * k].x, r->pVertexArray[2 * k].y, r->pVertexArray[2 * k + 1].x,
+                  r->pVertexArray[2 * k + 1].y);
     return b.ok();
 }
 
@@ -38,6 +38,12 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 
 } // namespace
 
-const trax::ShapeOps trax::kAnySegOps = {create, build, set, get, trax::vertexGeometryCount,
-                                         draw, trax::vertexPoints, trax::scaleVertices,
+const trax::ShapeOps trax::kAnySegOps = {create,
+                                         build,
+                                         set,
+                                         get,
+                                         trax::vertexGeometryCount,
+                                         draw,
+                                         trax::vertexPoints,
+                                         trax::scaleVertices,
                                          sizeof(QxCutVertices)};

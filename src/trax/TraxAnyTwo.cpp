@@ -63,6 +63,12 @@ void scale(QxCut *c, double sx, double sy)
 
 } // namespace
 
-const trax::ShapeOps trax::kAnyTwoOps = {
-    create, build, trax::setByField<Rec, field, false>, trax::getByField<Rec, field, 4294967295.0>,
-    trax::fixedCount<8>, draw, points, scale, sizeof(Rec)};
+const trax::ShapeOps trax::kAnyTwoOps = {create,
+                                         build,
+                                         trax::setByField<Rec, field, false>,
+                                         trax::getByField<Rec, field, 4294967295.0>,
+                                         trax::fixedCount<8>,
+                                         draw,
+                                         points,
+                                         scale,
+                                         sizeof(Rec)};

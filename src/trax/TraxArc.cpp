@@ -39,6 +39,12 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 
 } // namespace
 
-const trax::ShapeOps trax::kArcOps = {
-    create, build, trax::setByField<Rec, field, true>, trax::getByField<Rec, field, 4294967295.0>,
-    trax::fixedCount<5>, draw, trax::centrePoints<Rec>, trax::scaleCircle<Rec>, sizeof(Rec)};
+const trax::ShapeOps trax::kArcOps = {create,
+                                      build,
+                                      trax::setByField<Rec, field, true>,
+                                      trax::getByField<Rec, field, 4294967295.0>,
+                                      trax::fixedCount<5>,
+                                      draw,
+                                      trax::centrePoints<Rec>,
+                                      trax::scaleCircle<Rec>,
+                                      sizeof(Rec)};

@@ -65,8 +65,7 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
         const int32_t radius = trax::drawnRingRadius(r, j);
         __qx_point_ unused;
         float start, end;
-        trax::alignArc(c, r->cx, r->cy, radius, r->startAngle, r->endAngle, &unused, &start,
-                       &end);
+        trax::alignArc(c, r->cx, r->cy, radius, r->startAngle, r->endAngle, &unused, &start, &end);
         pieces[j] = qxgDrawArc(ctx, m.x, m.y, radius, start, end, pieces[j]);
     }
     return pieces.finish();
@@ -74,6 +73,12 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 
 } // namespace
 
-const trax::ShapeOps trax::kArchOps = {create, build, set, get, trax::fixedCount<7>, draw,
-                                       trax::centrePoints<Rec>, trax::scaleRings<Rec>,
+const trax::ShapeOps trax::kArchOps = {create,
+                                       build,
+                                       set,
+                                       get,
+                                       trax::fixedCount<7>,
+                                       draw,
+                                       trax::centrePoints<Rec>,
+                                       trax::scaleRings<Rec>,
                                        sizeof(Rec)};

@@ -59,6 +59,12 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 
 } // namespace
 
-const trax::ShapeOps trax::kBullEyeOps = {create, build, set, get, trax::fixedCount<5>, draw,
-                                          trax::centrePoints<Rec>, trax::scaleRings<Rec>,
+const trax::ShapeOps trax::kBullEyeOps = {create,
+                                          build,
+                                          set,
+                                          get,
+                                          trax::fixedCount<5>,
+                                          draw,
+                                          trax::centrePoints<Rec>,
+                                          trax::scaleRings<Rec>,
                                           sizeof(Rec)};

@@ -33,6 +33,12 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 
 } // namespace
 
-const trax::ShapeOps trax::kCircleOps = {
-    create, build, trax::setByField<Rec, field, true>, trax::getByField<Rec, field, 4294967295.0>,
-    trax::fixedCount<3>, draw, trax::centrePoints<Rec>, trax::scaleCircle<Rec>, sizeof(Rec)};
+const trax::ShapeOps trax::kCircleOps = {create,
+                                         build,
+                                         trax::setByField<Rec, field, true>,
+                                         trax::getByField<Rec, field, 4294967295.0>,
+                                         trax::fixedCount<3>,
+                                         draw,
+                                         trax::centrePoints<Rec>,
+                                         trax::scaleCircle<Rec>,
+                                         sizeof(Rec)};

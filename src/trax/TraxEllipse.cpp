@@ -14,9 +14,8 @@ double *field(Rec *r, int32_t index)
 
 QxCut *create()
 {
-    return trax::createShape<Rec>(QCT_ELLIPSE, [](Rec &r) {
-        r.cx = 30, r.cy = 30, r.rx = 15, r.ry = 15, r.angle = 0;
-    });
+    return trax::createShape<Rec>(
+        QCT_ELLIPSE, [](Rec &r) { r.cx = 30, r.cy = 30, r.rx = 15, r.ry = 15, r.angle = 0; });
 }
 
 bool build(QxCut *c)
@@ -46,6 +45,12 @@ void scale(QxCut *c, double sx, double sy)
 
 } // namespace
 
-const trax::ShapeOps trax::kEllipseOps = {
-    create, build, trax::setByField<Rec, field, true>, trax::getByField<Rec, field, 4294967295.0>,
-    trax::fixedCount<5>, draw, trax::centrePoints<Rec>, scale, sizeof(Rec)};
+const trax::ShapeOps trax::kEllipseOps = {create,
+                                          build,
+                                          trax::setByField<Rec, field, true>,
+                                          trax::getByField<Rec, field, 4294967295.0>,
+                                          trax::fixedCount<5>,
+                                          draw,
+                                          trax::centrePoints<Rec>,
+                                          scale,
+                                          sizeof(Rec)};

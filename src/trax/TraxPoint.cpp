@@ -54,6 +54,12 @@ void scale(QxCut *c, double sx, double sy)
 
 } // namespace
 
-const trax::ShapeOps trax::kPointOps = {
-    create, build, trax::setByField<Rec, field, true>, trax::getByField<Rec, field, -1.0>,
-    trax::fixedCount<2>, draw, points, scale, sizeof(Rec)};
+const trax::ShapeOps trax::kPointOps = {create,
+                                        build,
+                                        trax::setByField<Rec, field, true>,
+                                        trax::getByField<Rec, field, -1.0>,
+                                        trax::fixedCount<2>,
+                                        draw,
+                                        points,
+                                        scale,
+                                        sizeof(Rec)};

@@ -39,6 +39,12 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 
 } // namespace
 
-const trax::ShapeOps trax::kPolygonOps = {create, build, set, get, trax::vertexGeometryCount,
-                                          draw, trax::vertexPoints, trax::scaleVertices,
+const trax::ShapeOps trax::kPolygonOps = {create,
+                                          build,
+                                          set,
+                                          get,
+                                          trax::vertexGeometryCount,
+                                          draw,
+                                          trax::vertexPoints,
+                                          trax::scaleVertices,
                                           sizeof(QxCutVertices)};

@@ -89,6 +89,12 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 
 } // namespace
 
-const trax::ShapeOps trax::kRakeOps = {create, build, set, get, trax::fixedCount<6>, draw,
-                                       trax::cornerPoints<Rec>, trax::scaleCorners<Rec>,
+const trax::ShapeOps trax::kRakeOps = {create,
+                                       build,
+                                       set,
+                                       get,
+                                       trax::fixedCount<6>,
+                                       draw,
+                                       trax::cornerPoints<Rec>,
+                                       trax::scaleCorners<Rec>,
                                        sizeof(Rec)};

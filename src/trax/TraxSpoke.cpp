@@ -99,6 +99,12 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 
 } // namespace
 
-const trax::ShapeOps trax::kSpokeOps = {create, build, set, get, trax::fixedCount<6>, draw,
-                                        trax::centrePoints<Rec>, trax::scaleRings<Rec>,
+const trax::ShapeOps trax::kSpokeOps = {create,
+                                        build,
+                                        set,
+                                        get,
+                                        trax::fixedCount<6>,
+                                        draw,
+                                        trax::centrePoints<Rec>,
+                                        trax::scaleRings<Rec>,
                                         sizeof(Rec)};

@@ -19,9 +19,8 @@ double *field(Rec *r, int32_t index)
 
 QxCut *create()
 {
-    return trax::createShape<Rec>(QCT_SQUARE, [](Rec &r) {
-        r.angle = 0, r.x1 = 11, r.y1 = 30, r.x2 = 69, r.y2 = 30;
-    });
+    return trax::createShape<Rec>(
+        QCT_SQUARE, [](Rec &r) { r.angle = 0, r.x1 = 11, r.y1 = 30, r.x2 = 69, r.y2 = 30; });
 }
 
 bool build(QxCut *c)
@@ -54,6 +53,12 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 
 } // namespace
 
-const trax::ShapeOps trax::kSquareOps = {
-    create, build, trax::setByField<Rec, field, false>, trax::getByField<Rec, field, 0.0>,
-    trax::fixedCount<5>, draw, trax::cornerPoints<Rec>, trax::scaleCorners<Rec>, sizeof(Rec)};
+const trax::ShapeOps trax::kSquareOps = {create,
+                                         build,
+                                         trax::setByField<Rec, field, false>,
+                                         trax::getByField<Rec, field, 0.0>,
+                                         trax::fixedCount<5>,
+                                         draw,
+                                         trax::cornerPoints<Rec>,
+                                         trax::scaleCorners<Rec>,
+                                         sizeof(Rec)};

@@ -13,13 +13,15 @@ double *field(Rec *r, int32_t index)
 
 QxCut *create()
 {
-    return trax::createShape<Rec>(QCT_LINE, [](Rec &r) { r.x1 = 11, r.y1 = 30, r.x2 = 69, r.y2 = 30; });
+    return trax::createShape<Rec>(QCT_LINE,
+                                  [](Rec &r) { r.x1 = 11, r.y1 = 30, r.x2 = 69, r.y2 = 30; });
 }
 
 bool build(QxCut *c)
 {
     trax::MapBuilder b(c);
-    b.segment(trax::as<Rec>(c)->x1, trax::as<Rec>(c)->y1, trax::as<Rec>(c)->x2, trax::as<Rec>(c)->y2);
+    b.segment(trax::as<Rec>(c)->x1, trax::as<Rec>(c)->y1, trax::as<Rec>(c)->x2,
+              trax::as<Rec>(c)->y2);
     return b.ok();
 }
 
@@ -35,6 +37,12 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 
 } // namespace
 
-const trax::ShapeOps trax::kLineOps = {
-    create, build, trax::setByField<Rec, field, false>, trax::getByField<Rec, field, 4294967295.0>,
-    trax::fixedCount<4>, draw, trax::cornerPoints<Rec>, trax::scaleCorners<Rec>, sizeof(Rec)};
+const trax::ShapeOps trax::kLineOps = {create,
+                                       build,
+                                       trax::setByField<Rec, field, false>,
+                                       trax::getByField<Rec, field, 4294967295.0>,
+                                       trax::fixedCount<4>,
+                                       draw,
+                                       trax::cornerPoints<Rec>,
+                                       trax::scaleCorners<Rec>,
+                                       sizeof(Rec)};

@@ -11,9 +11,9 @@ namespace trax {
 const ShapeOps *opsOf(int32_t type) noexcept
 {
     static const ShapeOps *const table[] = {
-        &kPointOps, &kLineOps,     &kArcOps,     &kCircleOps,  &kBullEyeOps,
-        &kRakeOps,  &kSpokeOps,    &kPolylineOps, &kEllipseOps, &kAnyTwoOps,
-        &kPolygonOps, &kArchOps,   &kAnySegOps,  &kSquareOps,
+        &kPointOps,   &kLineOps,  &kArcOps,      &kCircleOps,  &kBullEyeOps,
+        &kRakeOps,    &kSpokeOps, &kPolylineOps, &kEllipseOps, &kAnyTwoOps,
+        &kPolygonOps, &kArchOps,  &kAnySegOps,   &kSquareOps,
     };
     return type >= 0 && type < 14 ? table[type] : nullptr;
 }

@@ -116,7 +116,8 @@ template <typename R> const double *ringSpanField(const R *r, int32_t index)
 // (so rings may pass outerRadius).
 template <typename R> double ringGap(const R *r)
 {
-    double gap = (r->outerRadius - r->innerRadius) / (r->segmentCount > 2 ? r->segmentCount - 1 : 1);
+    double gap =
+        (r->outerRadius - r->innerRadius) / (r->segmentCount > 2 ? r->segmentCount - 1 : 1);
     return gap <= 1 ? 1 : gap;
 }
 

@@ -1,9 +1,9 @@
 // shot.cpp - the shots: every item of every path sampled from an image in
 // one pass over the map, with the bilinear or the nearest sampler, moved by
 // the alignment (qctShot) or filtered by a mask (qctShotE1, qctShotE2).
-#include "trax_internal.h"
 #include "qx_image.h"
 #include "qx_rows.h"
+#include "trax_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,8 +156,7 @@ inline void touch(const uint8_t *a)
 template <int N> inline void prefetch(const Plane &p, double x, double y)
 {
     if (x >= 0 && y >= 0 && x < p.xLimit && y < p.yLimit) {
-        const uint8_t *a =
-            p.data + static_cast<int64_t>(y) * p.pitch + static_cast<int64_t>(x) * N;
+        const uint8_t *a = p.data + static_cast<int64_t>(y) * p.pitch + static_cast<int64_t>(x) * N;
         touch(a);
         touch(a + p.pitch);
     }

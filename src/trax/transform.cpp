@@ -96,8 +96,8 @@ QX_API QxCut *qctClone(const QxCut *cut) noexcept
     // map (rebuilt below) and, for the vertex shapes, gets its own array.
     QxSequence *map = copy->pPathMap;
     __qx_point_f64_ *defaultVertices = nullptr;
-    bool vertices = cut->type == QCT_POLYLINE || cut->type == QCT_POLYGON ||
-                    cut->type == QCT_ANYSEG;
+    bool vertices =
+        cut->type == QCT_POLYLINE || cut->type == QCT_POLYGON || cut->type == QCT_ANYSEG;
     if (vertices)
         defaultVertices = reinterpret_cast<QxCutVertices *>(copy)->pVertexArray;
     std::memcpy(static_cast<void *>(copy), cut, ops->recordSize);

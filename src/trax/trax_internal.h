@@ -36,9 +36,8 @@ struct ShapeOps {
 // The row of a type code; null outside 0..13.
 const ShapeOps *opsOf(int32_t type) noexcept;
 
-extern const ShapeOps kPointOps, kLineOps, kArcOps, kCircleOps, kBullEyeOps, kRakeOps,
-    kSpokeOps, kPolylineOps, kEllipseOps, kAnyTwoOps, kPolygonOps, kArchOps, kAnySegOps,
-    kSquareOps;
+extern const ShapeOps kPointOps, kLineOps, kArcOps, kCircleOps, kBullEyeOps, kRakeOps, kSpokeOps,
+    kPolylineOps, kEllipseOps, kAnyTwoOps, kPolygonOps, kArchOps, kAnySegOps, kSquareOps;
 
 // ---- records ---------------------------------------------------------------
 

@@ -69,8 +69,7 @@ void maskFromRgb(const QxImage *img, uint32_t key, int32_t rule, QxMask *mask)
         uint8_t *d = rowAt(mask, y);
         if (rule == 2) {
             for (int64_t x = 0; x < img->width; ++x)
-                d[x] = static_cast<uint8_t>(
-                    (uint32_t{s[3 * x]} + s[3 * x + 1] + s[3 * x + 2]) / 3);
+                d[x] = static_cast<uint8_t>((uint32_t{s[3 * x]} + s[3 * x + 1] + s[3 * x + 2]) / 3);
         } else if (!canMatch) {
             std::memset(d, 0, static_cast<size_t>(img->width));
         } else {
@@ -122,8 +121,8 @@ QX_API QxImage *qmkDeriveImage(const QxMask *mask) noexcept
 {
     if (!maskUsable(mask))
         return nullptr;
-    QxImage *img = qxCreateImage(mask->grayLevels == 1 ? QIT_GRAY : QIT_BIN, mask->width,
-                                 mask->height);
+    QxImage *img =
+        qxCreateImage(mask->grayLevels == 1 ? QIT_GRAY : QIT_BIN, mask->width, mask->height);
     if (!img)
         return nullptr;
     if (img->pitch != mask->pitch || img->size != mask->size)
@@ -194,8 +193,8 @@ QX_API QxMask *qmkDeriveMaskEx(const QxImage *image, uint32_t key, int32_t rule,
         return mask;
     switch (type) {
     case QIT_BIN:
-        copyPlane(image->data.ptr, image->pitch, image->size, out->data.ptr, out->pitch,
-                  out->size, image->width, image->height);
+        copyPlane(image->data.ptr, image->pitch, image->size, out->data.ptr, out->pitch, out->size,
+                  image->width, image->height);
         out->grayLevels = 0;
         break;
     case QIT_GRAY:

@@ -83,15 +83,9 @@ void fillShape(QxMask *m, int32_t shape)
     std::memset(m->data.ptr, 0, static_cast<size_t>(m->size));
     switch (shape) {
     case 1:
-    case 2:
-        std::memset(m->data.ptr, 1, static_cast<size_t>(m->size));
-        break;
-    case 3:
-        fillEllipse(m);
-        break;
-    case 4:
-        fillCross(m);
-        break;
+    case 2: std::memset(m->data.ptr, 1, static_cast<size_t>(m->size)); break;
+    case 3: fillEllipse(m); break;
+    case 4: fillCross(m); break;
     case 50: {
         const double c[3][2] = {{0, 0}, {w, cy}, {0, h}};
         fillTriangle(m, c);
@@ -112,8 +106,7 @@ void fillShape(QxMask *m, int32_t shape)
         fillTriangle(m, c);
         break;
     }
-    default:
-        break; // empty
+    default: break; // empty
     }
 }
 

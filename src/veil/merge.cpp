@@ -39,11 +39,8 @@ void mergeRun(uint8_t *d, const uint8_t *s, int64_t n, int32_t op, bool equalOne
         for (int64_t i = 0; i < n; ++i)
             d[i] ^= s[i];
         break;
-    case 22:
-        std::memmove(d, s, static_cast<size_t>(n));
-        break;
-    default:
-        break;
+    case 22: std::memmove(d, s, static_cast<size_t>(n)); break;
+    default: break;
     }
 }
 
@@ -75,8 +72,8 @@ QX_API void qmkMerge(QxMask *dest, const QxMask *src, int32_t op) noexcept
         mergeRun(rowAt(dest, y), rowAt(src, y), dest->width, op, true);
 }
 
-QX_API void qmkMergeEx(QxMask *dest, const QxMask *src, int32_t destX, int32_t destY,
-                       int32_t srcX, int32_t srcY, int32_t op) noexcept
+QX_API void qmkMergeEx(QxMask *dest, const QxMask *src, int32_t destX, int32_t destY, int32_t srcX,
+                       int32_t srcY, int32_t op) noexcept
 {
     if (!maskUsable(dest) || !maskUsable(src) || !isMergeOp(op))
         return;
@@ -91,8 +88,7 @@ QX_API void qmkMergeEx(QxMask *dest, const QxMask *src, int32_t destX, int32_t d
     if (x0 >= x1 || y0 >= y1)
         return;
     for (int64_t y = y0; y < y1; ++y)
-        mergeRun(rowAt(dest, y + shiftY) + x0 + shiftX, rowAt(src, y) + x0, x1 - x0, op,
-                 false);
+        mergeRun(rowAt(dest, y + shiftY) + x0 + shiftX, rowAt(src, y) + x0, x1 - x0, op, false);
 }
 
 QX_API void qmkToggle(QxMask *mask) noexcept

@@ -45,8 +45,7 @@ TEST(ClusterList, PointsComeBreadthFirstFromTheSeed)
     // the order lower left, upper left, upper right, lower right.
     BlobList star(qxTransToClusterList(imageFrom({"#.#", ".#.", "#.#"}).get(), 1, 0));
     ASSERT_EQ(qsqGetCount(star.get()), 1);
-    EXPECT_EQ(pointsOf(blobsOf(star.get())[0]),
-              (Points{{0, 0}, {1, 1}, {0, 2}, {2, 0}, {2, 2}}));
+    EXPECT_EQ(pointsOf(blobsOf(star.get())[0]), (Points{{0, 0}, {1, 1}, {0, 2}, {2, 0}, {2, 2}}));
 }
 
 TEST(ClusterList, SampledSeedsSkipComponentsOffTheGrid)
@@ -57,7 +56,7 @@ TEST(ClusterList, SampledSeedsSkipComponentsOffTheGrid)
         for (int x = 5; x <= 7; ++x)
             *pixelAt(off.get(), x, y) = 1;
     EXPECT_EQ(qxTransToClusterList(off.get(), 0, 2), nullptr); // no seed at all
-    *pixelAt(off.get(), 4, 4) = 1;                              // now (4, 4) seeds: 8-connected
+    *pixelAt(off.get(), 4, 4) = 1;                             // now (4, 4) seeds: 8-connected
     BlobList found(qxTransToClusterList(off.get(), 1, 2));
     ASSERT_EQ(qsqGetCount(found.get()), 1);
     EXPECT_EQ(qxbGetClusterSize(blobsOf(found.get())[0]), 10);
@@ -129,10 +128,7 @@ TEST(ClusterE1, UsesFourConnectivityAndStepFour)
     // Components of 4 pixels at (0, 0) and of 6 pixels at (4, 0) seed on
     // the grid; the 9-pixel one at (10, 1) does not, and it touches the
     // 6-pixel one only at a corner.
-    Image img = imageFrom({"##..######...",
-                           "##........###",
-                           "..........###",
-                           "..........###"});
+    Image img = imageFrom({"##..######...", "##........###", "..........###", "..........###"});
     BlobList out(qxCreateSequence(nullptr));
     EXPECT_EQ(qxTransToClusterBlobE1(img.get(), 5, out.get()), 2);
     std::vector<QxBlob *> kept = blobsOf(out.get());

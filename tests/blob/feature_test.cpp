@@ -40,8 +40,8 @@ TEST(Features, EmptyAndNullBlobsAnswerDefaults)
         __qx_rect r = qxbGetRect(b);
         EXPECT_TRUE(r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0);
         __qx_box2d_ box = qxbGetBoundBox(b);
-        EXPECT_TRUE(box.cx == -1.0 && box.cy == -1.0 && box.width == -1.0 &&
-                    box.height == -1.0 && box.angle == -1.0);
+        EXPECT_TRUE(box.cx == -1.0 && box.cy == -1.0 && box.width == -1.0 && box.height == -1.0 &&
+                    box.angle == -1.0);
         EXPECT_EQ(qxbGetStrength(b, nullptr), 0.0);
     }
     EXPECT_EQ(qxbGetSlope(nullptr), 0.0);
@@ -202,9 +202,9 @@ TEST(GrayMeasures, StrengthIsInsideMinusOutsideMean)
 
 TEST(Distance, CentroidsAndCornerPolygons)
 {
-    Blob a = rawRect(40, 40, 0, 0, 4, 4);   // rect (0, 0, 4, 4)
-    Blob b = rawRect(40, 40, 10, 0, 4, 4);  // rect (10, 0, 14, 4)
-    Blob c = rawRect(40, 40, 2, 2, 4, 4);   // overlaps a: corners inside
+    Blob a = rawRect(40, 40, 0, 0, 4, 4);  // rect (0, 0, 4, 4)
+    Blob b = rawRect(40, 40, 10, 0, 4, 4); // rect (10, 0, 14, 4)
+    Blob c = rawRect(40, 40, 2, 2, 4, 4);  // overlaps a: corners inside
     EXPECT_FLOAT_EQ(qxbDistance(a.get(), b.get(), 0), 10.0f);
     EXPECT_FLOAT_EQ(qxbDistance(a.get(), b.get(), 1), 6.0f);
     EXPECT_FLOAT_EQ(qxbDistance(a.get(), c.get(), 1), 0.0f);

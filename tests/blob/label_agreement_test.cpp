@@ -190,9 +190,9 @@ TEST(LabelAgreement, ClusterListsMatchTheReferenceOrderOnRandomScenes)
             Image img = randomImage(rng, s.width, s.height, s.density, s.strays);
             for (bool eight : {false, true})
                 for (int level : {0, 1, 2}) {
-                    SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " density "
-                                                    << s.density << " eight " << eight
-                                                    << " level " << level);
+                    SCOPED_TRACE(testing::Message()
+                                 << s.width << "x" << s.height << " density " << s.density
+                                 << " eight " << eight << " level " << level);
                     expectSameClusters(img.get(), eight, level);
                 }
         }

@@ -66,10 +66,7 @@ TEST(RawList, MinimumAreaIsInclusive)
 
 TEST(RawList, LabelsFollowTheFirstPixelInRasterOrder)
 {
-    Image img = imageFrom({"....#",
-                           "....#",
-                           "#....",
-                           "#...."});
+    Image img = imageFrom({"....#", "....#", "#....", "#...."});
     BlobList list(qxTransToRawList(img.get(), 1, 0));
     std::vector<QxBlob *> blobs = blobsOf(list.get());
     ASSERT_EQ(blobs.size(), 2u);
@@ -80,11 +77,7 @@ TEST(RawList, LabelsFollowTheFirstPixelInRasterOrder)
 
 TEST(RawList, UShapeIsOneComponentWithItsBoxAndImage)
 {
-    Image img = imageFrom({"......",
-                           ".#..#.",
-                           ".#..#.",
-                           ".####.",
-                           "......"});
+    Image img = imageFrom({"......", ".#..#.", ".#..#.", ".####.", "......"});
     BlobList list(qxTransToRawList(img.get(), 0, 0));
     std::vector<QxBlob *> blobs = blobsOf(list.get());
     ASSERT_EQ(blobs.size(), 1u);
@@ -128,10 +121,7 @@ TEST(RawList, OnlyExactOnesJoin)
 
 TEST(RawBlob, WholeForegroundKeepsValues)
 {
-    Image img = imageFrom({".....",
-                           "..#..",
-                           ".2..#",
-                           "....."});
+    Image img = imageFrom({".....", "..#..", ".2..#", "....."});
     Blob blob(qxTransToRawBlob(img.get(), nullptr));
     ASSERT_NE(blob, nullptr);
     EXPECT_EQ(blob->encoder, BLOB_RAW);
@@ -172,8 +162,7 @@ TEST(RawBlob, DestinationRules)
 // pixels that the E1 form never keeps.
 Image selectionScene()
 {
-    return imageFrom({"#####.##########.###.########.#",
-                      "..............................."});
+    return imageFrom({"#####.##########.###.########.#", "..............................."});
 }
 
 TEST(RawE1, KeepsTheRecordHoldersLargestFirst)

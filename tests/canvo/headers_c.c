@@ -10,5 +10,6 @@ int qxTestCanvoHeaderInC(void)
     __g_brush_ brush = {QXG_BRUSH_SOLID, 0, {1, 2, 3, 255}};
     LINE_TYPE lt = LINE_TYPE_DOT;
     qxwInitWindow(&w, 10, 20);
-    return w.height + pen.width + brush.style + (int)lt + (qxgCreateContext(0, 1, 1, (QX_CONTEXT_TYPE)7, 0) == 0);
+    return w.height + pen.width + brush.style + (int)lt +
+           (qxgCreateContext(0, 1, 1, (QX_CONTEXT_TYPE)7, 0) == 0);
 }

@@ -94,8 +94,8 @@ TEST(CanvoRender, LayerTransformMovesAndZoomsShapes)
     qxgSetCurrentLayer(c.get(), 1);
     __g_pen_ pen{1, {255, 0, 255, 255}, QXG_PEN_SOLID};
     qxgSelectPen(c.get(), &pen);
-    qxgDrawPoint(c.get(), 3, 4, nullptr);           // display (16, 13)
-    qxgDrawLine(c.get(), 0, 8, 5, 8, nullptr);      // display y 21, x 10..20
+    qxgDrawPoint(c.get(), 3, 4, nullptr);      // display (16, 13)
+    qxgDrawLine(c.get(), 0, 8, 5, 8, nullptr); // display y 21, x 10..20
     Image img = filledImage(QIT_RGB, 40, 30, 255);
     ASSERT_EQ(qxgRenderToImage(c.get(), img.get(), 0), 1);
     EXPECT_EQ(rgbAt(img.get(), 16, 13), kMagenta);
@@ -119,7 +119,7 @@ TEST(CanvoRender, ArcsTurnFromStartTowardsPlusY)
     EXPECT_FALSE(isWhite(img.get(), 27, 22)); // lower right quarter, 45 degrees
     EXPECT_TRUE(isWhite(img.get(), 27, 8));   // upper right quarter
     EXPECT_TRUE(isWhite(img.get(), 13, 22));
-    EXPECT_TRUE(isWhite(img.get(), 20, 15));  // not filled
+    EXPECT_TRUE(isWhite(img.get(), 20, 15)); // not filled
 }
 
 TEST(CanvoRender, MasksLandOnTheirPositionAndTurnAboutTheReference)

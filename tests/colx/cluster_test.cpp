@@ -170,7 +170,7 @@ TEST(Cluster, SetAtAndAppendEdgeCases)
     Cluster cl = ints(0, 40);
     int32_t v = 99;
     qclSetAt(cl.get(), 35, &v);
-    qclSetAt(cl.get(), 40, &v);  // outside
+    qclSetAt(cl.get(), 40, &v); // outside
     qclSetAt(cl.get(), 3, nullptr);
     qclSetAt(cl.get(), 4, qclGetAt(cl.get(), 4)); // onto itself
     EXPECT_EQ(*static_cast<int32_t *>(qclGetAt(cl.get(), 35)), 99);
@@ -264,9 +264,9 @@ TEST(Cluster, RevertToArrayRanges)
     Ints out(100, -7);
     struct Case {
         int32_t start, end, room, copied, firstValue;
-    } cases[] = {{-1, -1, 100, 40, 0}, {3, 10, 100, 8, 3},  {30, 99, 100, 10, 30},
-                 {5, 2, 100, 0, -7},  {40, 45, 100, 0, -7}, {0, -1, 5, 5, 0},
-                 {33, 33, 1, 1, 33},  {-9, 1, 100, 2, 0}};
+    } cases[] = {{-1, -1, 100, 40, 0}, {3, 10, 100, 8, 3},   {30, 99, 100, 10, 30},
+                 {5, 2, 100, 0, -7},   {40, 45, 100, 0, -7}, {0, -1, 5, 5, 0},
+                 {33, 33, 1, 1, 33},   {-9, 1, 100, 2, 0}};
     for (auto c : cases) {
         std::fill(out.begin(), out.end(), -7);
         EXPECT_EQ(qclRevertToArray(cl.get(), QxSlice{c.start, c.end}, out.data(), c.room), c.copied)
@@ -417,7 +417,8 @@ TEST(Cluster, NullClusterIsHarmless)
 TEST(ClusterGuards, HooksAndStores)
 {
     Cluster cl = ints(0, 3);
-    qxdSetCriterion(cl.get(), [](const void *, void *) { return int32_t{1}; }, V(4));
+    qxdSetCriterion(
+        cl.get(), [](const void *, void *) { return int32_t{1}; }, V(4));
     qxdSetComparison(cl.get(), nullptr, V(3));
     EXPECT_NE(cl->criterion, nullptr);
     EXPECT_EQ(cl->criterionParam, V(4));

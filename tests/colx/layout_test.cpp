@@ -67,7 +67,8 @@ static_assert(offsetof(QxClusterReader, index) == 4 && offsetof(QxClusterReader,
 static_assert(offsetof(QxClusterReader, delta) == 12 && offsetof(QxClusterReader, elemSize) == 16);
 static_assert(offsetof(QxClusterReader, current) == 24);
 static_assert(sizeof(QxClusterWriter) == 32);
-static_assert(offsetof(QxClusterWriter, blockCount) == 4 && offsetof(QxClusterWriter, elemSize) == 8);
+static_assert(offsetof(QxClusterWriter, blockCount) == 4 &&
+              offsetof(QxClusterWriter, elemSize) == 8);
 static_assert(offsetof(QxClusterWriter, reserved) == 12 && offsetof(QxClusterWriter, delta) == 16);
 static_assert(offsetof(QxClusterWriter, block) == 24);
 

@@ -175,7 +175,8 @@ TEST(List, HooksAndStores)
     List l = listOf({1, 2});
     qxdSetRecycler(l.get(), recordValue);
     qxdSetComparison(l.get(), nullptr, V(3));
-    qxdSetCriterion(l.get(), [](const void *, void *) { return int32_t{1}; }, V(4));
+    qxdSetCriterion(
+        l.get(), [](const void *, void *) { return int32_t{1}; }, V(4));
     EXPECT_EQ(l->comparisonParam, V(3));
     EXPECT_EQ(l->criterionParam, V(4));
     EXPECT_NE(l->lock, nullptr);

@@ -72,12 +72,12 @@ TEST(Sequence, InsertionsByPosition)
         int32_t index;
         Vals expect;
     } cases[] = {
-        {After, 0, {'a', 'x', 'b', 'c'}},  {After, 1, {'a', 'b', 'x', 'c'}},
-        {After, 2, {'a', 'b', 'c', 'x'}},  {After, 99, {'a', 'b', 'c', 'x'}},
-        {After, -1, {'x', 'a', 'b', 'c'}}, {Before, 0, {'x', 'a', 'b', 'c'}},
-        {Before, 2, {'a', 'b', 'x', 'c'}}, {Before, 3, {'a', 'b', 'c', 'x'}},
+        {After, 0, {'a', 'x', 'b', 'c'}},   {After, 1, {'a', 'b', 'x', 'c'}},
+        {After, 2, {'a', 'b', 'c', 'x'}},   {After, 99, {'a', 'b', 'c', 'x'}},
+        {After, -1, {'x', 'a', 'b', 'c'}},  {Before, 0, {'x', 'a', 'b', 'c'}},
+        {Before, 2, {'a', 'b', 'x', 'c'}},  {Before, 3, {'a', 'b', 'c', 'x'}},
         {Before, -5, {'x', 'a', 'b', 'c'}}, {Before, INT_MAX, {'a', 'b', 'c', 'x'}},
-        {At, 0, {'a', 'x', 'b', 'c'}},     {At, 2, {'a', 'b', 'c', 'x'}},
+        {At, 0, {'a', 'x', 'b', 'c'}},      {At, 2, {'a', 'b', 'c', 'x'}},
     };
     for (const Case &c : cases) {
         Seq s = filled({'a', 'b', 'c'});
@@ -221,8 +221,8 @@ TEST(Sequence, MergeRefusals)
     EXPECT_EQ(checked(a.get()), (Vals{1, 2}));
 
     Seq b = filled({3});
-    qxdSetComparison(a.get(), [](const void *, const void *, void *) { return int32_t{0}; },
-                     nullptr);
+    qxdSetComparison(
+        a.get(), [](const void *, const void *, void *) { return int32_t{0}; }, nullptr);
     EXPECT_EQ(qsqMerge(a.get(), b.get()), 0);
     EXPECT_EQ(checked(b.get()), (Vals{3}));
     EXPECT_EQ(qsqMerge(b.get(), a.get()), 2); // a may still give its items away
@@ -238,9 +238,19 @@ TEST(Sequence, SliceLengths)
         qsqAddLast_(s.get(), V(i + 1));
     struct Case {
         int32_t start, end, length;
-    } cases[] = {{2, 5, 3},   {-3, 0, 3},  {0, 0, 0},         {8, 2, 4},       {0, 20, 10},
-                 {5, 5, 0},   {2, -1, 7},  {-20, 0, 10},      {9, -50, 0},     {INT_MIN, INT_MAX, 10},
-                 {INT_MAX, INT_MIN, 0}, {-1, 0, 1}, {3, 0, 7}};
+    } cases[] = {{2, 5, 3},
+                 {-3, 0, 3},
+                 {0, 0, 0},
+                 {8, 2, 4},
+                 {0, 20, 10},
+                 {5, 5, 0},
+                 {2, -1, 7},
+                 {-20, 0, 10},
+                 {9, -50, 0},
+                 {INT_MIN, INT_MAX, 10},
+                 {INT_MAX, INT_MIN, 0},
+                 {-1, 0, 1},
+                 {3, 0, 7}};
     for (auto c : cases)
         EXPECT_EQ(qsqGetSliceLength(s.get(), QxSlice{c.start, c.end}), c.length)
             << "(" << c.start << ", " << c.end << ")";
@@ -349,7 +359,8 @@ TEST(SequenceGuards, HooksOnASequence)
     Seq s = filled({1, 2});
     QxSequenceNode *first = s->first, *last = s->last;
     qxdSetRecycler(s.get(), recordValue); // fixed at creation: no effect
-    qxdSetCriterion(s.get(), [](const void *, void *) { return int32_t{1}; }, V(5));
+    qxdSetCriterion(
+        s.get(), [](const void *, void *) { return int32_t{1}; }, V(5));
     EXPECT_EQ(s->first, first);
     EXPECT_EQ(s->last, last);
     EXPECT_EQ(s->recycler, nullptr);

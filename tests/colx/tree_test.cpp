@@ -120,11 +120,11 @@ TEST(Tree, PlacementCodes)
     EXPECT_EQ(t->root, E);
     EXPECT_EQ(shape(t->root), "E,A(D,G),B");
 
-    ASSERT_NE(qtrInsert(t.get(), D, 3, V('d')), nullptr);   // directly behind D
-    ASSERT_NE(qtrInsert(t.get(), D, 5, V('z')), nullptr);   // last of D's chain
-    ASSERT_NE(qtrInsert(t.get(), G, 6, V('a')), nullptr);   // first of G's chain
-    ASSERT_NE(qtrInsert(t.get(), B, 6, V('0')), nullptr);   // first of the root level
-    ASSERT_NE(qtrInsert(t.get(), E, 5, V('9')), nullptr);   // last of the root level
+    ASSERT_NE(qtrInsert(t.get(), D, 3, V('d')), nullptr); // directly behind D
+    ASSERT_NE(qtrInsert(t.get(), D, 5, V('z')), nullptr); // last of D's chain
+    ASSERT_NE(qtrInsert(t.get(), G, 6, V('a')), nullptr); // first of G's chain
+    ASSERT_NE(qtrInsert(t.get(), B, 6, V('0')), nullptr); // first of the root level
+    ASSERT_NE(qtrInsert(t.get(), E, 5, V('9')), nullptr); // last of the root level
     ASSERT_NE(qtrInsert(t.get(), B, 3, V('b')), nullptr);
     EXPECT_EQ(shape(t->root), "0,E,A(a,D,d,G,z),B,b,9");
     EXPECT_EQ(qtrGetParentItem(qtrGetChildItem(A)), A);

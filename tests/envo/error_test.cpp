@@ -60,8 +60,8 @@ TEST(ErrorText, OnlyFailedHasItsOwnText)
 TEST(ErrorText, MessagesForPeople)
 {
     EXPECT_STREQ(qxGetErrorMessage(QX_ERR_NONE), "no error");
-    const int32_t codes[] = {QX_ERR_FAILED,     QX_ERR_NO_MEMORY,    QX_ERR_BAD_ARGUMENT,
-                             QX_ERR_MISMATCH,   QX_ERR_BAD_SIZE,     QX_ERR_BAD_TYPE,
+    const int32_t codes[] = {QX_ERR_FAILED,       QX_ERR_NO_MEMORY,   QX_ERR_BAD_ARGUMENT,
+                             QX_ERR_MISMATCH,     QX_ERR_BAD_SIZE,    QX_ERR_BAD_TYPE,
                              QX_ERR_OUT_OF_RANGE, QX_ERR_LOAD_FAILED, QX_ERR_ENCODE_FAILED};
     std::set<std::string> seen;
     for (int32_t code : codes) {

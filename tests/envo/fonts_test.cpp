@@ -45,9 +45,9 @@ FontValues valuesOf(std::initializer_list<const char *> names)
     return values;
 }
 
-const FontValues kArial = valuesOf({"Arial (TrueType)", "Arial Black (TrueType)",
-                                    "Arial Bold (TrueType)", "Arial Bold Italic (TrueType)",
-                                    "Arial Italic (TrueType)", "Calibri (TrueType)"});
+const FontValues kArial =
+    valuesOf({"Arial (TrueType)", "Arial Black (TrueType)", "Arial Bold (TrueType)",
+              "Arial Bold Italic (TrueType)", "Arial Italic (TrueType)", "Calibri (TrueType)"});
 
 } // namespace
 
@@ -69,25 +69,19 @@ TEST(FontRules, ValueNamesFromFamilyAndStyle)
 
 TEST(FontRules, TableFiltersTrimsAndTranslates)
 {
-    EXPECT_EQ(buildTable(valuesOf({"Arial (TrueType)", "Arial Bold (TrueType)",
-                                    "Arial Italic (TrueType)"})),
+    EXPECT_EQ(buildTable(valuesOf(
+                  {"Arial (TrueType)", "Arial Bold (TrueType)", "Arial Italic (TrueType)"})),
               std::vector<std::string>{"Arial"});
 
     FontValues values = valuesOf({
-        "SimHei (TrueType)",
-        "Segoe UI Bold Italic (TrueType)",
-        "Modern (All res)",            // not TrueType
-        "FZShuTi (TrueType)",          // FZ prefix
-        "STKaiti (TrueType)",          // ST prefix
-        "LiSu (TrueType)",
-        "YouYuan (TrueType)",
-        "  Padded Name   (TrueType)  ",
-        "SimSun & NSimSun (TrueType)",
-        "Microsoft YaHei (TrueType)",
-        "FangSong (TrueType)",
-        "KaiTi (TrueType)",
-        "Courier New (TrueType)",
-        "Test ST Face (TrueType)",     // ST inside the name is kept
+        "SimHei (TrueType)", "Segoe UI Bold Italic (TrueType)",
+        "Modern (All res)",   // not TrueType
+        "FZShuTi (TrueType)", // FZ prefix
+        "STKaiti (TrueType)", // ST prefix
+        "LiSu (TrueType)", "YouYuan (TrueType)", "  Padded Name   (TrueType)  ",
+        "SimSun & NSimSun (TrueType)", "Microsoft YaHei (TrueType)", "FangSong (TrueType)",
+        "KaiTi (TrueType)", "Courier New (TrueType)",
+        "Test ST Face (TrueType)", // ST inside the name is kept
     });
     std::vector<std::string> expected = {"黑体", "Padded Name", "宋体",        "微软雅黑",
                                          "仿宋", "楷体",        "Courier New", "Test ST Face"};
@@ -121,9 +115,9 @@ TEST(FontRules, StyleChoice)
 
 TEST(FontRules, SearchEndsAfterTheFamilysAdjacentValues)
 {
-    FontValues values = valuesOf({"Courier (TrueType)", "Arial (TrueType)",
-                                  "Arial Narrow (TrueType)", "Calibri (TrueType)",
-                                  "Arial Bold (TrueType)"});
+    FontValues values =
+        valuesOf({"Courier (TrueType)", "Arial (TrueType)", "Arial Narrow (TrueType)",
+                  "Calibri (TrueType)", "Arial Bold (TrueType)"});
     EXPECT_EQ(chooseValue(values, "Arial", false, true), "Arial (TrueType)");
 }
 

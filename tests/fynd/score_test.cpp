@@ -205,8 +205,8 @@ TEST(MatchSingle, AgreesWithTheTableRule)
                     const double want = ruleScore(s, px, py, t, m, method);
                     const double got = qxMatchSingle(s, px + tw / 2, py + th / 2, t, m, method);
                     EXPECT_NEAR(got, want, 1e-9 * std::fmax(1.0, std::fabs(want)))
-                        << "method " << method << " size " << tw << "x" << th << " at " << px
-                        << "," << py << (m ? " masked" : "");
+                        << "method " << method << " size " << tw << "x" << th << " at " << px << ","
+                        << py << (m ? " masked" : "");
                 }
     }
 }

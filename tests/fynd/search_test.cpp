@@ -179,7 +179,7 @@ TEST(MatchPattern, RefusesBadInput)
     EXPECT_EQ(qxMatchPattern(s, t, nullptr, 2, 0, 0.25f, 1, 1e9, nullptr, 2), 0);
     EXPECT_EQ(qxMatchPattern(s, t, nullptr, 2, 0, 0.25f, 1, 1e9, r, 0), 0);
     EXPECT_EQ(qxMatchPattern(s, t, nullptr, 2, 0, 0.25f, 1, 1e9, r, -3), 0);
-    EXPECT_EQ(qxMatchPattern(s, t, nullptr, 1, 0, 0.25f, 1, 1e9, r, 2), 0);  // gray for 1
+    EXPECT_EQ(qxMatchPattern(s, t, nullptr, 1, 0, 0.25f, 1, 1e9, r, 2), 0); // gray for 1
     EXPECT_EQ(qxMatchPattern(bscene.get(), btempl.get(), nullptr, 2, 0, 0.25f, 1, 1e9, r, 2), 0);
     EXPECT_EQ(qxMatchPattern(s, t, wrongMask.get(), 2, 0, 0.25f, 1, 1e9, r, 2), 0);
     for (int m : {0, 6, -6})
@@ -220,8 +220,8 @@ TEST(MatchPatternE1, FindsTheCentreOfACutOut)
     struct Case {
         int method;
         double limit, score;
-    } cases[] = {{-5, 0.5, 1.0}, {-4, 0.9, 1.0}, {2, 0.001, 0.0}, {-2, 0.2, 1.0},
-                 {3, 0.01, 0.0}, {-3, 0.01, 1.0}};
+    } cases[] = {{-5, 0.5, 1.0}, {-4, 0.9, 1.0}, {2, 0.001, 0.0},
+                 {-2, 0.2, 1.0}, {3, 0.01, 0.0}, {-3, 0.01, 1.0}};
     for (const Case &c : cases) {
         QxMatchResult r[3] = {};
         ASSERT_EQ(qxMatchPatternE1(f.scene.get(), nullptr, f.templ.get(), nullptr, c.method, 0,
@@ -296,9 +296,8 @@ TEST(MatchPatternE1, AWalkThatFindsNothingBetterLooksCloser)
         }
     Image templ = cut(scene.get(), 35, 35, 31, 31);
     QxMatchResult r[1];
-    ASSERT_EQ(qxMatchPatternE1(scene.get(), nullptr, templ.get(), nullptr, 3, 0, 0.26f, 1.0, 0, r,
-                               1),
-              1);
+    ASSERT_EQ(
+        qxMatchPatternE1(scene.get(), nullptr, templ.get(), nullptr, 3, 0, 0.26f, 1.0, 0, r, 1), 1);
     EXPECT_EQ(r[0].x, 50);
     EXPECT_EQ(r[0].y, 50);
     EXPECT_EQ(r[0].score, 0.0);
@@ -323,8 +322,8 @@ TEST(MatchPatternE1, SceneMasksLimitTheCentres)
     EXPECT_LT(r[0].score, 1.0);
     EXPECT_EQ(r[0].score, qxMatchSingle(f.scene.get(), r[0].x, r[0].y, f.templ.get(), nullptr, -5));
     int x = Scene::kCx, y = Scene::kCy;
-    EXPECT_EQ(qxMatchSingleE1(f.scene.get(), none.get(), f.templ.get(), nullptr, -5, &x, &y, 21,
-                              21, 0.25f, -2.0f),
+    EXPECT_EQ(qxMatchSingleE1(f.scene.get(), none.get(), f.templ.get(), nullptr, -5, &x, &y, 21, 21,
+                              0.25f, -2.0f),
               0.0);
     EXPECT_EQ(x, Scene::kCx);
     EXPECT_EQ(y, Scene::kCy);
@@ -361,8 +360,8 @@ TEST(MatchSingleE1, AOnePixelWindowScoresOnlyItsCentre)
 {
     Scene f;
     int x = Scene::kCx + 1, y = Scene::kCy;
-    const double v = qxMatchSingleE1(f.scene.get(), nullptr, f.templ.get(), nullptr, -5, &x, &y,
-                                     1, 1, 0.25f, -2.0f);
+    const double v = qxMatchSingleE1(f.scene.get(), nullptr, f.templ.get(), nullptr, -5, &x, &y, 1,
+                                     1, 0.25f, -2.0f);
     EXPECT_EQ(x, Scene::kCx + 1);
     EXPECT_EQ(y, Scene::kCy);
     EXPECT_EQ(v, qxMatchSingle(f.scene.get(), x, y, f.templ.get(), nullptr, -5));
@@ -370,8 +369,8 @@ TEST(MatchSingleE1, AOnePixelWindowScoresOnlyItsCentre)
     // Folded difference methods answer 1 - score / N.
     const double n = 255.0 * Scene::kW * Scene::kH;
     x = Scene::kCx + 1;
-    const double d = qxMatchSingleE1(f.scene.get(), nullptr, f.templ.get(), nullptr, -2, &x, &y,
-                                     1, 1, 0.25f, 1.0f);
+    const double d = qxMatchSingleE1(f.scene.get(), nullptr, f.templ.get(), nullptr, -2, &x, &y, 1,
+                                     1, 0.25f, 1.0f);
     EXPECT_DOUBLE_EQ(d, 1.0 - qxMatchSingle(f.scene.get(), x, y, f.templ.get(), nullptr, 2) / n);
 }
 
@@ -380,8 +379,8 @@ TEST(MatchSingleE1, FindsTheFitInAWindowAndE2Agrees)
     Scene f;
     for (int method : {-5, -2, 3}) {
         int x = Scene::kCx + 3, y = Scene::kCy - 2;
-        const double v = qxMatchSingleE1(f.scene.get(), nullptr, f.templ.get(), nullptr, method,
-                                         &x, &y, 11, 9, 0.25f, method == -5 ? 0.5f : 0.05f);
+        const double v = qxMatchSingleE1(f.scene.get(), nullptr, f.templ.get(), nullptr, method, &x,
+                                         &y, 11, 9, 0.25f, method == -5 ? 0.5f : 0.05f);
         EXPECT_EQ(x, Scene::kCx) << method;
         EXPECT_EQ(y, Scene::kCy) << method;
         EXPECT_EQ(v, 1.0) << method; // -5 raw, the others 1 - 0 / N
@@ -419,9 +418,9 @@ TEST(MatchSingleE1, RefusesBadInputAndLeavesThePosition)
     EXPECT_EQ(x, Scene::kCx);
     EXPECT_EQ(y, Scene::kCy);
     // The widest window covers the scene without overflowing.
-    EXPECT_GT(qxMatchSingleE1(s, nullptr, t, nullptr, -5, &x, &y, INT32_MAX, INT32_MAX, 2e-9f,
-                              0.5f),
-              0.5);
+    EXPECT_GT(
+        qxMatchSingleE1(s, nullptr, t, nullptr, -5, &x, &y, INT32_MAX, INT32_MAX, 2e-9f, 0.5f),
+        0.5);
     EXPECT_EQ(x, Scene::kCx);
     __qx_rect inverted{60, 50, 40, 30};
     EXPECT_EQ(qxMatchSingleE2(s, nullptr, t, nullptr, -5, &inverted, 0.25f, -2.0f, &x, &y), 0.0);

@@ -80,7 +80,8 @@ template <typename T> std::vector<long double> complexSpectrum(const std::vector
     int n = static_cast<int>(buf.size() / 2);
     std::vector<Cx> z(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        z[static_cast<size_t>(i)] = Cx(buf[2 * static_cast<size_t>(i)], buf[2 * static_cast<size_t>(i) + 1]);
+        z[static_cast<size_t>(i)] =
+            Cx(buf[2 * static_cast<size_t>(i)], buf[2 * static_cast<size_t>(i) + 1]);
     std::vector<Cx> spec = dft(z);
     std::vector<int> s = order(n);
     std::vector<long double> out;
@@ -121,11 +122,13 @@ template <typename T> std::vector<T> randomValues(size_t n, unsigned seed)
 }
 
 // Largest difference relative to the largest reference magnitude.
-template <typename A, typename B> double relativeError(const std::vector<A> &got, const std::vector<B> &want)
+template <typename A, typename B>
+double relativeError(const std::vector<A> &got, const std::vector<B> &want)
 {
     long double worst = 0, scale = 0;
     for (size_t i = 0; i < want.size(); ++i) {
-        worst = std::max(worst, std::fabs(static_cast<long double>(got[i]) - static_cast<long double>(want[i])));
+        worst = std::max(
+            worst, std::fabs(static_cast<long double>(got[i]) - static_cast<long double>(want[i])));
         scale = std::max(scale, std::fabs(static_cast<long double>(want[i])));
     }
     return static_cast<double>(scale > 0 ? worst / scale : worst);

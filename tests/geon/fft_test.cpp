@@ -58,7 +58,8 @@ template <typename T> void checkKernels()
         for (int lg = 1; lg <= qx::fft::kMaxLog; ++lg) {
             const int n = 1 << lg;
             SCOPED_TRACE(std::string(set.name) + " N=" + std::to_string(n));
-            std::vector<T> z = randomValues<T>(2 * static_cast<size_t>(n), static_cast<unsigned>(lg));
+            std::vector<T> z =
+                randomValues<T>(2 * static_cast<size_t>(n), static_cast<unsigned>(lg));
             std::vector<T> buf = z;
             set.kernels->complexForward[lg](buf.data(), tw->cc, tw->sn);
             EXPECT_LT(relativeError(buf, complexSpectrum(z)), forwardBound<T>());
@@ -66,7 +67,8 @@ template <typename T> void checkKernels()
             set.kernels->complexInverse[lg](buf.data(), tw->cc, tw->sn);
             EXPECT_LT(relativeError(buf, z), forwardBound<T>());
 
-            std::vector<T> x = randomValues<T>(static_cast<size_t>(n), static_cast<unsigned>(100 + lg));
+            std::vector<T> x =
+                randomValues<T>(static_cast<size_t>(n), static_cast<unsigned>(100 + lg));
             std::vector<T> r = x;
             set.kernels->realForward[lg](r.data(), tw->cc, tw->sn);
             EXPECT_LT(relativeError(r, realSpectrum(x)), forwardBound<T>());

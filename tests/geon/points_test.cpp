@@ -55,9 +55,10 @@ TEST(Side, IntegerTestsAreExactAcrossTheWholeRange)
     EXPECT_EQ(qxCalcPointToLineOrient(s, e, pt(INT_MAX / 2, INT_MAX / 2)), -1);
     // t = (2^32 - 1) * 1 and (2^32 - 1) * -1: a 32-bit product would wrap
     // and give both signs the wrong way round.
-    EXPECT_EQ(qxIsClockWise(pt(INT_MIN, INT_MIN), pt(INT_MAX, INT_MIN), pt(INT_MAX, INT_MIN + 1)), 0);
-    EXPECT_EQ(qxIsClockWise(pt(INT_MIN, INT_MIN + 1), pt(INT_MAX, INT_MIN + 1), pt(INT_MAX, INT_MIN)),
-              1);
+    EXPECT_EQ(qxIsClockWise(pt(INT_MIN, INT_MIN), pt(INT_MAX, INT_MIN), pt(INT_MAX, INT_MIN + 1)),
+              0);
+    EXPECT_EQ(
+        qxIsClockWise(pt(INT_MIN, INT_MIN + 1), pt(INT_MAX, INT_MIN + 1), pt(INT_MAX, INT_MIN)), 1);
 }
 
 TEST(Side, ClockWiseOfEveryPointType)
@@ -210,7 +211,7 @@ TEST(DerivedLines, ParallelAndPerpendicular)
     p = qxDeriveParallel(lined(0, 0, 10, 0), -2);
     EXPECT_NEAR(p.start.y, -2, 1e-12);
     __qx_line_ pi = qxDeriveParallelE1({{0, 0}, {0, 10}}, 3); // direction +y: moves to -x
-    EXPECT_EQ(pi.start.x, -2); // -3 + 0.5 truncated toward zero
+    EXPECT_EQ(pi.start.x, -2);                                // -3 + 0.5 truncated toward zero
     EXPECT_EQ(pi.end.y, 10);
     __qx_line_f_ pf = qxDeriveParallelE2({{0, 0}, {0, 10}}, 3);
     EXPECT_NEAR(pf.start.x, -3, 1e-5);
@@ -269,8 +270,8 @@ TEST(DerivedLines, ExtendTrimAndIntersect)
     EXPECT_EQ(qxCalcIntersection(lined(0, 0, 10, 0), lined(10, 0, 10, 8), &x), 1); // touching
     EXPECT_NEAR(x.x, 10, 1e-6);
     EXPECT_NEAR(x.y, 0, 1e-6);
-    EXPECT_EQ(qxCalcIntersection(lined(0, 0, 10, 0), lined(5, 0, 15, 0), &x), 0); // collinear
-    EXPECT_EQ(qxCalcIntersection(lined(0, 0, 10, 0), lined(0, 1, 10, 1), &x), 0); // parallel
+    EXPECT_EQ(qxCalcIntersection(lined(0, 0, 10, 0), lined(5, 0, 15, 0), &x), 0);    // collinear
+    EXPECT_EQ(qxCalcIntersection(lined(0, 0, 10, 0), lined(0, 1, 10, 1), &x), 0);    // parallel
     EXPECT_EQ(qxCalcIntersection(lined(0, 0, 4, 4), lined(5, 0, 5, 9), nullptr), 0); // apart
     EXPECT_EQ(qxCalcIntersection(lined(0, 0, 10, 10), lined(0, 10, 10, 0), nullptr), 1);
     EXPECT_EQ(qxCalcIntersection(lined(3, 3, 3, 3), lined(3, 3, 3, 3), &x), 0); // points

@@ -48,9 +48,9 @@ TEST(Rect, PredicatesAndComparison)
     EXPECT_EQ(qxIsRectEqual(rc(1, 2, 3, 4), rc(1, 2, 3, 4)), 1);
     EXPECT_EQ(qxIsRectEqual(rc(1, 2, 3, 4), rc(1, 2, 3, 5)), 0);
 
-    EXPECT_EQ(qxCompareRect(rc(0, 0, 9, 9), rc(9, 9, 0, 0)), 1);  // normal vs inverted
+    EXPECT_EQ(qxCompareRect(rc(0, 0, 9, 9), rc(9, 9, 0, 0)), 1); // normal vs inverted
     EXPECT_EQ(qxCompareRect(rc(9, 9, 0, 0), rc(0, 0, 9, 9)), -1);
-    EXPECT_EQ(qxCompareRect(rc(9, 9, 0, 0), rc(5, 0, 4, 0)), 0);  // two inverted
+    EXPECT_EQ(qxCompareRect(rc(9, 9, 0, 0), rc(5, 0, 4, 0)), 0); // two inverted
     EXPECT_EQ(qxCompareRect(rc(0, 0, 10, 10), rc(5, 5, 15, 15)), 0);
     EXPECT_EQ(qxCompareRect(rc(0, 0, 10, 10), rc(0, 0, 10, 9)), 1);
 
@@ -77,7 +77,7 @@ TEST(Rect, Transforms)
     expectRect(qxRectIntersect(rc(0, 0, 1, 1), rc(5, 5, 9, 9)), rc(5, 5, 1, 1)); // inverted
     expectRect(qxMoveRect(rc(0, 0, 10, 10), -3, 4), rc(-3, 4, 7, 14));
     expectRect(qxMoveRect(rc(0, 0, INT_MAX, 10), 1, 0), rc(1, 0, INT_MIN, 10)); // wraps
-    expectRect(qxScaleRect(rc(1, 2, 3, -3), 2.5), rc(3, 5, 8, -7)); // trunc(-7.5 + 0.5)
+    expectRect(qxScaleRect(rc(1, 2, 3, -3), 2.5), rc(3, 5, 8, -7));             // trunc(-7.5 + 0.5)
     expectRect(qxScaleRectE1(rc(2, 2, 4, 4), 0.5, 2), rc(1, 4, 2, 8));
     expectRect(qxScaleRect(rc(0, 0, INT_MAX, 1), 4.0), rc(0, 0, INT_MAX, 4)); // saturates
     // About (5, 2) the corners land on (7, -3), (7, 7), (3, 7), (3, -3); in

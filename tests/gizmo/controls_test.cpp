@@ -32,10 +32,10 @@ TEST(Layout, DescriptorAndFieldOrder)
     struct Probe : CUCObj {
         std::vector<const void *> order() const
         {
-            return {&m_nID,       &m_objType,       &m_nStyle,   &m_nState,   &m_nTransparence,
-                    &m_nLayer,    &m_strName,       &m_rcCtrl,   &m_dAngle,   &m_nExtenderCount,
-                    &m_nChanged,  &m_hStroke,       &m_nLineType, &m_nLineWidth, &m_clrText,
-                    &m_clrBody};
+            return {&m_nID,           &m_objType,        &m_nStyle,   &m_nState,
+                    &m_nTransparence, &m_nLayer,         &m_strName,  &m_rcCtrl,
+                    &m_dAngle,        &m_nExtenderCount, &m_nChanged, &m_hStroke,
+                    &m_nLineType,     &m_nLineWidth,     &m_clrText,  &m_clrBody};
         }
     } probe;
     auto o = probe.order();
@@ -156,8 +156,7 @@ TEST(Controls, RectangleSetters)
         int l, t, r, b, flags;
         __qx_rect expect;
     } cases[] = {
-        {5, 6, 50, 60, 0, {5, 6, 50, 60}},
-        {50, 60, 5, 6, 0, {5, 6, 50, 60}},    // normalised
+        {5, 6, 50, 60, 0, {5, 6, 50, 60}},    {50, 60, 5, 6, 0, {5, 6, 50, 60}}, // normalised
         {1, 2, 3, 4, 30, {10, 20, 110, 220}}, // flags 30 change nothing
         {15, 6, 50, 60, 2, {10, 6, 45, 60}},  // keep left, right shifts along
         {5, 26, 50, 60, 4, {5, 20, 50, 54}},  // keep top, bottom shifts along

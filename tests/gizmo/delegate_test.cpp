@@ -156,7 +156,7 @@ TEST_F(Canvas, SelectDragResizeAndTurnAControl)
     EXPECT_TRUE(near(185, 55, kRed, 2, 130));
     EXPECT_TRUE(near(85, 165, kRed, 2, 130));
     EXPECT_TRUE(near(85, 110, kRed, 2, 130)); // the new left edge (antialiased)
-    EXPECT_TRUE(isWhite(95, 110));       // the old one is gone
+    EXPECT_TRUE(isWhite(95, 110));            // the old one is gone
 }
 
 TEST_F(Canvas, LockedAndFixedControlsStayPut)

@@ -40,10 +40,7 @@ protected:
         qxgClear(host.GetDC(), 0xFFFFFFFFu, 0); // white background
     }
 
-    void TearDown() override
-    {
-        qxDestroyImage(frame);
-    }
+    void TearDown() override { qxDestroyImage(frame); }
 
     // Renders the context over its white background.
     void render()

@@ -29,11 +29,22 @@ TEST_F(Canvas, HitCodesAroundEachHandle)
     o.SetCtrlRect(__qx_rect{100, 80, 200, 140});
     // Handles are 6 x 6 hot squares: (x - 3, y - 3) to (x + 3, y + 3).
     expectHits(o, host,
-               {{100, 80, 0},   {97, 77, 0},    {103, 83, 0},  {96, 80, HIT_NONE},
-                {104, 84, HIT_BODY},            {200, 80, 0 + 1}, {203, 77, 1},
-                {200, 140, 2},  {197, 137, 2},  {204, 144, HIT_NONE},
-                {100, 140, 3},  {96, 144, HIT_NONE}, {150, 110, HIT_BODY},
-                {150, 79, HIT_NONE}, {-100000, 5, HIT_NONE}, {INT32_MAX, INT32_MIN, HIT_NONE}},
+               {{100, 80, 0},
+                {97, 77, 0},
+                {103, 83, 0},
+                {96, 80, HIT_NONE},
+                {104, 84, HIT_BODY},
+                {200, 80, 0 + 1},
+                {203, 77, 1},
+                {200, 140, 2},
+                {197, 137, 2},
+                {204, 144, HIT_NONE},
+                {100, 140, 3},
+                {96, 144, HIT_NONE},
+                {150, 110, HIT_BODY},
+                {150, 79, HIT_NONE},
+                {-100000, 5, HIT_NONE},
+                {INT32_MAX, INT32_MIN, HIT_NONE}},
                "upright");
     // Not rotatable: never the rotation handle, wherever it would be.
     host.m_nRotaterLength = 80;
@@ -47,7 +58,10 @@ TEST_F(Canvas, HitCodesAroundEachHandle)
     // corner 0 moves to (180, 60), the body spans x 120..180, y 60..160.
     o.SetRotationAngle(90);
     expectHits(o, host,
-               {{180, 60, 0}, {120, 160, 2}, {150, 150, HIT_BODY}, {110, 110, HIT_NONE},
+               {{180, 60, 0},
+                {120, 160, 2},
+                {150, 150, HIT_BODY},
+                {110, 110, HIT_NONE},
                 {150, 190, HIT_ROTATER}},
                "turned");
 
@@ -61,8 +75,8 @@ TEST_F(Canvas, HitTestFollowsTheLayerTransform)
     CUCObj o;
     o.SetCtrlRect(__qx_rect{100, 80, 200, 140});
     ASSERT_EQ(qxgSetLayerTransform(host.GetDC(), o.GetLayer(), 10, 20, 2), 1);
-    EXPECT_EQ(o.HitTest(&host, {210, 180}), 0);  // (100, 80) * 2 + (10, 20)
-    EXPECT_EQ(o.HitTest(&host, {410, 300}), 2);  // (200, 140)
+    EXPECT_EQ(o.HitTest(&host, {210, 180}), 0); // (100, 80) * 2 + (10, 20)
+    EXPECT_EQ(o.HitTest(&host, {410, 300}), 2); // (200, 140)
     EXPECT_EQ(o.HitTest(&host, {300, 240}), HIT_BODY);
     EXPECT_EQ(o.HitTest(&host, {100, 80}), HIT_NONE);
     // A drag on the display moves the canvas rectangle by half as much.
@@ -89,9 +103,12 @@ TEST_F(Canvas, CaliberGrabberAndCursor)
 
     struct Case {
         int hit, expectResult, expectShape;
-    } cases[] = {{0, 1, QXW_CURSOR_SIZEWE},   {3, 1, QXW_CURSOR_SIZEWE},
-                 {HIT_GRABBER, 1, QXW_CURSOR_SIZEALL}, {HIT_ROTATER, 1, QXW_CURSOR_CROSS},
-                 {HIT_BODY, 1, QXW_CURSOR_SIZEALL},   {HIT_NONE, 0, QXW_CURSOR_ARROW}};
+    } cases[] = {{0, 1, QXW_CURSOR_SIZEWE},
+                 {3, 1, QXW_CURSOR_SIZEWE},
+                 {HIT_GRABBER, 1, QXW_CURSOR_SIZEALL},
+                 {HIT_ROTATER, 1, QXW_CURSOR_CROSS},
+                 {HIT_BODY, 1, QXW_CURSOR_SIZEALL},
+                 {HIT_NONE, 0, QXW_CURSOR_ARROW}};
     CUCObj o;
     EXPECT_EQ(o.SetCursor(&window, 1, 0), 0); // not selected
     o.SetSelectState(1);
@@ -173,11 +190,11 @@ TEST_F(Canvas, ExtenderChangeKeepsAnUprightRectangle)
     struct Aspect {
         int handle, px, py, ex, ey;
     } keep[] = {
-        {2, 220, 105, 220, 110},  // (+20, +5) moves by (+20, +10)
-        {2, 204, 120, 240, 120},  // |dy| larger: (2 * 20, 20)
-        {1, 220, -5, 220, -10},   // handle 1: y opposite to x
-        {3, -10, 105, -10, 105},  // handle 3: (-10, +5)
-        {0, 0, 0, 0, 0},          // no move, no change
+        {2, 220, 105, 220, 110}, // (+20, +5) moves by (+20, +10)
+        {2, 204, 120, 240, 120}, // |dy| larger: (2 * 20, 20)
+        {1, 220, -5, 220, -10},  // handle 1: y opposite to x
+        {3, -10, 105, -10, 105}, // handle 3: (-10, +5)
+        {0, 0, 0, 0, 0},         // no move, no change
     };
     for (const Aspect &k : keep) {
         QxGraphicDescriptor *s = descriptor(o, host), *d = descriptor(o, host);
@@ -225,7 +242,7 @@ TEST(SelectionTests, LinesPolylinesPolygonsCirclesArcsEllipses)
     EXPECT_EQ(CUCObj::IsLineSelected(a, b, {50, 5}), 0);
     EXPECT_EQ(CUCObj::IsLineSelected(a, b, {106, 0}), 0); // beyond the widened box
     EXPECT_EQ(CUCObj::IsLineSelected(a, b, {104, 0}), 1);
-    EXPECT_EQ(CUCObj::IsLineSelected(a, a, {3, 3}), 1);   // a point: its distance
+    EXPECT_EQ(CUCObj::IsLineSelected(a, a, {3, 3}), 1); // a point: its distance
     EXPECT_EQ(CUCObj::IsLineSelected_({{0, 0}, {0, 100}}, {3, 50}), 1);
 
     const __qx_point_ tri[3] = {{0, 0}, {100, 0}, {0, 100}};

@@ -18,12 +18,12 @@ TEST_F(Canvas, LeadMarkShapes)
         float angle;
         int filledX, filledY, emptyX, emptyY;
     } cases[] = {
-        {0, 0, 30, 22, 30, 18},   // upright square
-        {0, 45, 30, 18, 21, 21},  // turned: the corner region empties, the top grows
-        {1, 0, 30, 22, 21, 21},   // circle of radius 10
-        {2, 0, 23, 30, 37, 23},   // triangle pointing right
-        {3, 0, 30, 25, 23, 23},   // diamond
-        {4, 0, 34, 29, 21, 30},   // arrow: the notch at the left stays empty
+        {0, 0, 30, 22, 30, 18},  // upright square
+        {0, 45, 30, 18, 21, 21}, // turned: the corner region empties, the top grows
+        {1, 0, 30, 22, 21, 21},  // circle of radius 10
+        {2, 0, 23, 30, 37, 23},  // triangle pointing right
+        {3, 0, 30, 25, 23, 23},  // diamond
+        {4, 0, 34, 29, 21, 30},  // arrow: the notch at the left stays empty
     };
     for (const Case &c : cases) {
         mark->Erase(1);

@@ -172,7 +172,7 @@ TEST(ControlStream, DamagedStreamsLeaveTheControlAsItWas)
     // block 12, then id, layer, type (5 bytes each), the name (5 + length).
     const size_t name = 8 + 12 + 12 + 15;
     const size_t afterName = name + 5 + std::strlen(src.GetName());
-    patches[2].at = afterName + 5 + 1;  // transparence payload
+    patches[2].at = afterName + 5 + 1; // transparence payload
     patches[2].bytes = {101, 0, 0, 0};
     patches[3].at = afterName + 20 + 9 + 9 + 1; // angle payload
     patches[3].bytes = {0, 0, 0, 0, 0, 0, 0xF8, 0x7F};

@@ -284,9 +284,9 @@ TEST(Viewer, DragAndSaveUnderXvfb)
     ASSERT_NE(img, nullptr);
     ASSERT_GE(img->width, 260);
     ASSERT_GE(img->height, 170);
-    EXPECT_TRUE(magentaNear(img, 90, 120));   // the new left edge
-    EXPECT_TRUE(magentaNear(img, 170, 160));  // the new bottom edge
-    EXPECT_FALSE(magentaNear(img, 40, 120));  // the old left edge is gone
+    EXPECT_TRUE(magentaNear(img, 90, 120));  // the new left edge
+    EXPECT_TRUE(magentaNear(img, 170, 160)); // the new bottom edge
+    EXPECT_FALSE(magentaNear(img, 40, 120)); // the old left edge is gone
     Rgb bg = pixel(img, 20, 300);
     EXPECT_EQ(bg.r, 0x40);
     qxDestroyImage(img);

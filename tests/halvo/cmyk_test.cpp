@@ -50,9 +50,9 @@ TEST(Cmyk, SingleColours)
         uint8_t r, g, b;
         Cmyk cmyk;
     } cases[] = {
-        {255, 255, 255, {0, 0, 0, 0}},   {0, 0, 0, {0, 0, 0, 100}},
-        {255, 0, 0, {0, 100, 100, 0}},   {100, 150, 200, {50, 25, 0, 22}},
-        {0, 255, 255, {100, 0, 0, 0}},   {128, 128, 128, {0, 0, 0, 50}},
+        {255, 255, 255, {0, 0, 0, 0}}, {0, 0, 0, {0, 0, 0, 100}},
+        {255, 0, 0, {0, 100, 100, 0}}, {100, 150, 200, {50, 25, 0, 22}},
+        {0, 255, 255, {100, 0, 0, 0}}, {128, 128, 128, {0, 0, 0, 50}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(toCmyk(c.r, c.g, c.b), c.cmyk) << int(c.r) << "," << int(c.g) << "," << int(c.b);
@@ -61,7 +61,7 @@ TEST(Cmyk, SingleColours)
         uint8_t c, m, y, k;
         int r, g, b;
     } backs[] = {
-        {0, 0, 0, 0, 255, 255, 255}, {0, 0, 0, 255, 0, 0, 0},     {255, 0, 0, 0, 0, 255, 255},
+        {0, 0, 0, 0, 255, 255, 255},     {0, 0, 0, 255, 0, 0, 0},     {255, 0, 0, 0, 0, 255, 255},
         {128, 64, 0, 51, 102, 153, 204}, {0, 255, 0, 0, 255, 0, 255},
     };
     for (const Back &b : backs) {
@@ -155,10 +155,11 @@ TEST(Cmyk, MergeHandComputedPixels)
     ASSERT_TRUE(rgb);
     EXPECT_EQ(rgb->imageType, QIT_RGB);
     // Blue, green, red per pixel.
-    const std::vector<uint8_t> want = {255, 255, 255, 0, 0, 0, 255, 255, 0,
-                                       204, 153, 102, 255, 0, 255};
+    const std::vector<uint8_t> want = {255, 255, 255, 0,   0,   0, 255, 255,
+                                       0,   204, 153, 102, 255, 0, 255};
     for (int row = 0; row < 2; ++row)
-        EXPECT_EQ(std::vector<uint8_t>(pixelRow(rgb.get(), row), pixelRow(rgb.get(), row) + 15), want);
+        EXPECT_EQ(std::vector<uint8_t>(pixelRow(rgb.get(), row), pixelRow(rgb.get(), row) + 15),
+                  want);
 
     // An RGBA dest keeps its type and its alpha bytes.
     Image rgba(qxCreateImage(QIT_RGBA, 5, 2));
@@ -166,7 +167,8 @@ TEST(Cmyk, MergeHandComputedPixels)
     EXPECT_EQ(qxCmykMergeRgb(c.get(), m.get(), y.get(), k.get(), rgba.get()), rgba.get());
     EXPECT_EQ(rgba->imageType, QIT_RGBA);
     const uint8_t *p = pixelRow(rgba.get(), 1) + 3 * 4;
-    EXPECT_EQ((std::vector<uint8_t>(p, p + 8)), (std::vector<uint8_t>{204, 153, 102, 9, 255, 0, 255, 9}));
+    EXPECT_EQ((std::vector<uint8_t>(p, p + 8)),
+              (std::vector<uint8_t>{204, 153, 102, 9, 255, 0, 255, 9}));
 }
 
 TEST(Cmyk, MergeRefusals)
@@ -200,8 +202,10 @@ TEST(Cmyk, RoundTripThroughSeparations)
         colours.push_back({static_cast<uint8_t>(i * 37 % 256), static_cast<uint8_t>(i * 91 % 256),
                            static_cast<uint8_t>(255 - i * 4)});
     Image img = colourImage(QIT_RGB, 16, 4, colours);
-    Image sep[4] = {Image(qxGetCyanChannel(img.get(), nullptr)), Image(qxGetMagentaChannel(img.get(), nullptr)),
-                    Image(qxGetYellowChannel(img.get(), nullptr)), Image(qxGetBlackChannel(img.get(), nullptr))};
+    Image sep[4] = {Image(qxGetCyanChannel(img.get(), nullptr)),
+                    Image(qxGetMagentaChannel(img.get(), nullptr)),
+                    Image(qxGetYellowChannel(img.get(), nullptr)),
+                    Image(qxGetBlackChannel(img.get(), nullptr))};
     for (auto &s : sep)
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 16; ++x) {
@@ -213,7 +217,8 @@ TEST(Cmyk, RoundTripThroughSeparations)
     for (int i = 0; i < 64; ++i) {
         const uint8_t *p = pixelRow(back.get(), i / 16) + (i % 16) * 3;
         for (int ch = 0; ch < 3; ++ch)
-            EXPECT_LE(std::abs(p[2 - ch] - colours[i][ch]), 4) << "colour " << i << " channel " << ch;
+            EXPECT_LE(std::abs(p[2 - ch] - colours[i][ch]), 4)
+                << "colour " << i << " channel " << ch;
     }
 }
 

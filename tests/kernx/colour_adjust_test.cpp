@@ -36,8 +36,9 @@ TEST(AdjustHSV, AmountsThatChangeNothing)
     for (int32_t type : {QIT_RGB, QIT_RGBA}) {
         Image img = noiseImage(type, 61, 17, 21, type == QIT_RGBA);
         const std::vector<uint8_t> before = pixelBytes(img.get(), bytesOf(type));
-        for (auto [component, amount] : {std::pair{0, 360.0}, std::pair{0, 0.0}, std::pair{0, -720.0},
-                                         std::pair{1, 0.0}, std::pair{2, 0.0}}) {
+        for (auto [component, amount] :
+             {std::pair{0, 360.0}, std::pair{0, 0.0}, std::pair{0, -720.0}, std::pair{1, 0.0},
+              std::pair{2, 0.0}}) {
             ASSERT_EQ(iqxAdjustHSV(img.get(), component, amount), 1);
             ASSERT_EQ(pixelBytes(img.get(), bytesOf(type)), before) << component << " " << amount;
         }

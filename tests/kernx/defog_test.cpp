@@ -20,7 +20,8 @@ void makeScene(Image *clear, Image *hazy, int32_t type, int w, int h)
     std::mt19937 rng(4);
     std::vector<std::array<int, 3>> tiles(64);
     for (auto &t : tiles)
-        t = {static_cast<int>(rng() % 200), static_cast<int>(rng() % 200), static_cast<int>(rng() % 200)};
+        t = {static_cast<int>(rng() % 200), static_cast<int>(rng() % 200),
+             static_cast<int>(rng() % 200)};
     const double air[3] = {235, 232, 228};
     for (int y = 0; y < h; ++y) {
         const double t = 0.3 + 0.4 * y / (h - 1);
@@ -28,7 +29,8 @@ void makeScene(Image *clear, Image *hazy, int32_t type, int w, int h)
             const auto &tile = tiles[(y * 8 / h) * 8 + x * 8 / w];
             for (int c = 0; c < cn; ++c) {
                 if (c == 3) {
-                    at(clear->get(), x, y, c) = at(hazy->get(), x, y, c) = static_cast<uint8_t>(x + y);
+                    at(clear->get(), x, y, c) = at(hazy->get(), x, y, c) =
+                        static_cast<uint8_t>(x + y);
                     continue;
                 }
                 const int j = std::clamp(tile[c] + ((x / 3 + y / 3) % 2 ? 25 : -25), 0, 255);
@@ -72,8 +74,10 @@ TEST(Defog, ClearsASyntheticHazyPicture)
         Image alpha(qxiDuplicate(hazy.get(), nullptr));
         ASSERT_EQ(iqxDefog(hazy.get()), 1);
         for (int c = 0; c < std::min(bytesOf(type), 3); ++c) {
-            EXPECT_GT(spread(hazy.get(), c), 1.5 * spread(alpha.get(), c)) << "type " << type << " c" << c;
-            EXPECT_LT(distance(hazy.get(), clear.get(), c), 0.5 * distance(alpha.get(), clear.get(), c))
+            EXPECT_GT(spread(hazy.get(), c), 1.5 * spread(alpha.get(), c))
+                << "type " << type << " c" << c;
+            EXPECT_LT(distance(hazy.get(), clear.get(), c),
+                      0.5 * distance(alpha.get(), clear.get(), c))
                 << "type " << type << " c" << c;
         }
         if (type != QIT_RGBA)

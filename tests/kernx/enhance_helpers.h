@@ -14,7 +14,8 @@ inline int bytesOf(int32_t type)
 // Random bytes in every pixel (not the padding).
 inline Image noiseImage(int32_t type, int width, int height, unsigned seed, bool unpadded = false)
 {
-    Image img(unpadded ? qxCreateImageE1(type, width, height, 0) : qxCreateImage(type, width, height));
+    Image img(unpadded ? qxCreateImageE1(type, width, height, 0)
+                       : qxCreateImage(type, width, height));
     std::mt19937 rng(seed);
     const int bpp = bytesOf(type);
     for (int y = 0; y < height; ++y)

@@ -39,7 +39,8 @@ std::vector<double> referenceBlur(QxImage *img, int strength)
             for (int c = 0; c < cn; ++c) {
                 double s = 0;
                 for (int i = -r; i <= r; ++i)
-                    s += w[i + r] * rows[(static_cast<size_t>(std::clamp(y + i, 0, H - 1)) * W + x) * cn + c];
+                    s += w[i + r] *
+                         rows[(static_cast<size_t>(std::clamp(y + i, 0, H - 1)) * W + x) * cn + c];
                 out[(static_cast<size_t>(y) * W + x) * cn + c] = s;
             }
     return out;
@@ -134,7 +135,8 @@ TEST(Blur, MirrorSymmetric)
                 ASSERT_EQ(run(img.get(), strength), 1);
                 ASSERT_EQ(run(flip.get(), strength), 1);
                 Image back = mirrored(flip.get());
-                ASSERT_EQ(pixelBytes(back.get(), bytesOf(type)), pixelBytes(img.get(), bytesOf(type)))
+                ASSERT_EQ(pixelBytes(back.get(), bytesOf(type)),
+                          pixelBytes(img.get(), bytesOf(type)))
                     << "type " << type << " strength " << strength << " sharpen " << sharpen;
             }
 }
@@ -160,7 +162,8 @@ TEST(Sharpen, RaisesEdgeContrast)
     // 2 p - blur, within the blur's own rounding.
     for (int x = 0; x < 40; ++x)
         for (int c = 0; c < 3; ++c) {
-            const int want = std::clamp(2 * at(img.get(), x, 3, c) - at(blurred.get(), x, 3, c), 0, 255);
+            const int want =
+                std::clamp(2 * at(img.get(), x, 3, c) - at(blurred.get(), x, 3, c), 0, 255);
             ASSERT_LE(std::abs(at(sharp.get(), x, 3, c) - want), 1) << x;
         }
     // Saturation at the ends of the range.

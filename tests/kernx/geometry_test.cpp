@@ -44,7 +44,8 @@ TEST(KernxBoundBox, AxisParallelAndDegenerateSets)
     for (int y = 5; y < 9; ++y)
         for (int x = 2; x < 12; ++x)
             block.push_back({x, y});
-    expectBox(iqxGetBoundBoxE2(block.data(), static_cast<int32_t>(block.size())), 6.5, 6.5, 9, 3, 0);
+    expectBox(iqxGetBoundBoxE2(block.data(), static_cast<int32_t>(block.size())), 6.5, 6.5, 9, 3,
+              0);
     // a tall one keeps angle 0 with the width across
     Pts tall = {{0, 0}, {2, 0}, {2, 7}, {0, 7}, {1, 3}};
     expectBox(iqxGetBoundBoxE2(tall.data(), 5), 1, 3.5, 2, 7, 0);
@@ -76,8 +77,9 @@ TEST(KernxBoundBox, TurnedRectanglesComeBackWithTheirAngle)
         const double r = deg * M_PI / 180;
         for (int i = 0; i < 200; ++i) {
             double a = u(rng), b = v(rng);
-            pts.push_back({static_cast<int32_t>(std::lround(500 + a * std::cos(r) - b * std::sin(r))),
-                           static_cast<int32_t>(std::lround(400 + a * std::sin(r) + b * std::cos(r)))});
+            pts.push_back(
+                {static_cast<int32_t>(std::lround(500 + a * std::cos(r) - b * std::sin(r))),
+                 static_cast<int32_t>(std::lround(400 + a * std::sin(r) + b * std::cos(r)))});
         }
         __qx_box2d_ b = iqxGetBoundBoxE2(pts.data(), static_cast<int32_t>(pts.size()));
         double want = std::fmod(deg, 90.0);

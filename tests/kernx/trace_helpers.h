@@ -54,7 +54,8 @@ inline TraceResult traceImage(const QxImage *img, int flag, int mode, int param)
     void *v;
     while (qsqReadNext_(&rd, &v)) {
         auto *d = static_cast<QxGccDescriptor *>(v);
-        r.chains.push_back({std::vector<__qx_point_>(d->pPoints, d->pPoints + d->count), d->bHole != 0});
+        r.chains.push_back(
+            {std::vector<__qx_point_>(d->pPoints, d->pPoints + d->count), d->bHole != 0});
         iqxReleaseGccDescriptor(d);
     }
     qxdEndRead_(seq, &rd);

@@ -178,7 +178,8 @@ void expectSameAsReference(const QxImage *img)
     for (int flag = 0; flag < 2; ++flag)
         for (int mode = 0; mode < 6; ++mode)
             for (int param = 0; param < 8; ++param) {
-                SCOPED_TRACE(::testing::Message() << "flag " << flag << " mode " << mode << " param " << param);
+                SCOPED_TRACE(::testing::Message()
+                             << "flag " << flag << " mode " << mode << " param " << param);
                 const std::vector<Chain> want = ReferenceTracer(img, flag, mode, param).trace();
                 const TraceResult got = traceImage(img, flag, mode, param);
                 ASSERT_EQ(got.answer, want.empty() ? 0 : static_cast<int32_t>(want.size()));
@@ -187,7 +188,8 @@ void expectSameAsReference(const QxImage *img)
                     ASSERT_EQ(got.chains[k].hole, want[k].hole) << "chain " << k;
                     ASSERT_EQ(got.chains[k].pts.size(), want[k].pts.size()) << "chain " << k;
                     for (size_t i = 0; i < want[k].pts.size(); ++i)
-                        ASSERT_TRUE(got.chains[k].pts[i] == want[k].pts[i]) << "chain " << k << " point " << i;
+                        ASSERT_TRUE(got.chains[k].pts[i] == want[k].pts[i])
+                            << "chain " << k << " point " << i;
                 }
             }
 }
@@ -237,7 +239,8 @@ TEST(KernxTraceReference, RowsFarApartAndPaddedRows)
     expectSameAsReference(&far);
     BinImage padded = blankImage(QIT_BIN, w, h);
     for (int y = 0; y < h; ++y)
-        std::copy(pix.begin() + y * w, pix.begin() + (y + 1) * w, padded->data.ptr + y * padded->pitch);
+        std::copy(pix.begin() + y * w, pix.begin() + (y + 1) * w,
+                  padded->data.ptr + y * padded->pitch);
     expectSameAsReference(padded.get());
 }
 

@@ -75,8 +75,8 @@ TEST(FreeImageAdjust, CurveChannels)
     struct Case {
         int32_t channel;
         bool changes[3];
-    } cases[] = {{1, {true, false, false}},  {2, {false, true, false}}, {4, {false, false, true}},
-                 {3, {true, true, true}},    {0, {true, true, true}},   {-7, {true, true, true}},
+    } cases[] = {{1, {true, false, false}}, {2, {false, true, false}}, {4, {false, false, true}},
+                 {3, {true, true, true}},   {0, {true, true, true}},   {-7, {true, true, true}},
                  {8, {false, false, false}}};
     for (const Case &c : cases)
         for (bool unpadded : {false, true}) {

@@ -83,8 +83,8 @@ TEST(PeloLine, SegmentsIncludeBothEndsWithOnePixelPerStep)
         {{4, 1}, {0, 0}, {{4, 1}, {3, 1}, {2, 0}, {1, 0}, {0, 0}}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(linePixels(c.a, c.b), c.want) << c.a.x << "," << c.a.y << " " << c.b.x << ","
-                                                << c.b.y;
+        EXPECT_EQ(linePixels(c.a, c.b), c.want)
+            << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y;
 }
 
 TEST(PeloLine, FarEndsOnlyCostTheVisiblePart)

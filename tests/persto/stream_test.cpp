@@ -79,11 +79,12 @@ TEST(DiskHelper, LayoutIsFixedWidthLittleEndian)
     ASSERT_EQ(CDiskHelper::Write(s, 1.0), 1);
     ASSERT_EQ(CDiskHelper::Write(s, "ab"), 1);
     ASSERT_EQ(CDiskHelper::END_OBJ_OUT_E1(s, -9999, mark), 1);
-    const Bytes expect = {'Q', 'X', 'P', 'S', 1, 0, 0, 0,                  // preamble
-                          0xF1, 0xD8, 0xFF, 0xFF, 0, 0, 1, 0, 21, 0, 0, 0, // -9999, 0x10000, 21
-                          'i', 4, 3, 2, 1,                                 // int
-                          'd', 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,               // 1.0
-                          's', 2, 0, 0, 0, 'a', 'b'};                      // text
+    const Bytes expect = {'Q',  'X',  'P',  'S',  1, 0,   0,  0, // preamble
+                          0xF1, 0xD8, 0xFF, 0xFF, 0, 0,   1,  0,    21,
+                          0,    0,    0,                                  // -9999, 0x10000, 21
+                          'i',  4,    3,    2,    1,                      // int
+                          'd',  0,    0,    0,    0, 0,   0,  0xF0, 0x3F, // 1.0
+                          's',  2,    0,    0,    0, 'a', 'b'};           // text
     EXPECT_EQ(dataOf(s), expect);
     EXPECT_EQ(CDiskHelper::CloseStream(s), 1);
 }

@@ -33,8 +33,8 @@ Image randomImage(int32_t type, int32_t width, int32_t height, unsigned seed)
 TEST(Alpha, BlendOntoBackground)
 {
     // Pixels (B, G, R, A); background red 0x30, green 0x20, blue 0x10.
-    Image img = imageOf(QIT_RGBA, 4, 1,
-                        {100, 100, 100, 128, 1, 2, 3, 255, 1, 2, 3, 0, 200, 100, 50, 1});
+    Image img =
+        imageOf(QIT_RGBA, 4, 1, {100, 100, 100, 128, 1, 2, 3, 255, 1, 2, 3, 0, 200, 100, 50, 1});
     Image copy(qxiDuplicate(img.get(), nullptr));
     ASSERT_EQ(qxiCvt32To24(img.get(), 0x302010, 1), 1);
     EXPECT_EQ(img->imageType, QIT_RGB);
@@ -137,7 +137,8 @@ TEST(Channels, GettersPickTheirByte)
                 EXPECT_EQ(gray->imageType, QIT_GRAY);
                 for (int y = 0; y < 3; ++y)
                     for (int x = 0; x < width; ++x)
-                        ASSERT_EQ(pixelRow(gray.get(), y)[x], pixelRow(src.get(), y)[bpp * x + index])
+                        ASSERT_EQ(pixelRow(gray.get(), y)[x],
+                                  pixelRow(src.get(), y)[bpp * x + index])
                             << width << " " << type << " " << index;
             }
         }

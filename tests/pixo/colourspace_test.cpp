@@ -24,8 +24,8 @@ Image randomRgb(int32_t width, int32_t height, unsigned seed)
     for (int64_t i = 0; i < img->size; ++i)
         img->data.ptr[i] = static_cast<uint8_t>(rng());
     // Gray, primary and equal-channel pixels take the other branches.
-    const uint8_t special[][3] = {{5, 5, 5}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 0, 0},
-                                  {9, 200, 200}, {200, 9, 200}, {200, 200, 9}};
+    const uint8_t special[][3] = {{5, 5, 5}, {0, 0, 255},   {0, 255, 0},   {255, 0, 0},
+                                  {0, 0, 0}, {9, 200, 200}, {200, 9, 200}, {200, 200, 9}};
     for (size_t i = 0; i < std::size(special) && 3 * i < static_cast<size_t>(width) * 3; ++i)
         std::memcpy(img->data.ptr + 3 * i, special[i], 3);
     return img;
@@ -64,9 +64,9 @@ TEST(Hsv, PrimariesAndGray)
     struct Case {
         std::vector<uint8_t> bgr;
         float h, s, v;
-    } cases[] = {{{0, 0, 255}, 0, 1, 1},     {{0, 255, 0}, 120, 1, 1}, {{255, 0, 0}, 240, 1, 1},
-                 {{128, 128, 128}, 0, 0, 128 / 255.0f}, {{0, 0, 0}, 0, 0, 0},
-                 {{255, 0, 255}, 300, 1, 1}};
+    } cases[] = {{{0, 0, 255}, 0, 1, 1},   {{0, 255, 0}, 120, 1, 1},
+                 {{255, 0, 0}, 240, 1, 1}, {{128, 128, 128}, 0, 0, 128 / 255.0f},
+                 {{0, 0, 0}, 0, 0, 0},     {{255, 0, 255}, 300, 1, 1}};
     for (const auto &c : cases) {
         Image rgb = rgbOf(1, c.bgr);
         Image hsv(qxiConvertRgbToHsv(rgb.get(), nullptr));

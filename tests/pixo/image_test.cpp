@@ -10,8 +10,10 @@ TEST(ImageCreate, OrdinaryLayouts)
 {
     struct Case {
         int32_t type, w, h, pitch, size, dataType, depth, channels;
-    } cases[] = {{QIT_GRAY, 5, 3, 8, 24, 0, 8, 1},    {QIT_RGB, 5, 3, 16, 48, 16, 24, 3},
-                 {QIT_RGBA, 1, 1, 4, 4, 24, 32, 4},   {QIT_BIN, 1, 1, 4, 4, 0, 1, 1},
+    } cases[] = {{QIT_GRAY, 5, 3, 8, 24, 0, 8, 1},
+                 {QIT_RGB, 5, 3, 16, 48, 16, 24, 3},
+                 {QIT_RGBA, 1, 1, 4, 4, 24, 32, 4},
+                 {QIT_BIN, 1, 1, 4, 4, 0, 1, 1},
                  {QIT_RGB, 4, 2, 12, 24, 16, 24, 3}};
     for (auto c : cases) {
         Image img(qxCreateImage(c.type, c.w, c.h));
@@ -40,9 +42,12 @@ TEST(ImageCreate, RefusalsSetTheirCodes)
 {
     struct Case {
         int32_t type, w, h, err;
-    } cases[] = {{QIT_HSV, 5, 5, QX_ERR_BAD_TYPE},       {QIT_EXT, 5, 5, QX_ERR_BAD_TYPE},
-                 {7, 5, 5, QX_ERR_BAD_TYPE},             {QIT_GRAY, 0, 5, QX_ERR_BAD_SIZE},
-                 {QIT_GRAY, 5, -3, QX_ERR_BAD_SIZE},     {QIT_RGBA, 1 << 20, 1 << 20, QX_ERR_NO_MEMORY},
+    } cases[] = {{QIT_HSV, 5, 5, QX_ERR_BAD_TYPE},
+                 {QIT_EXT, 5, 5, QX_ERR_BAD_TYPE},
+                 {7, 5, 5, QX_ERR_BAD_TYPE},
+                 {QIT_GRAY, 0, 5, QX_ERR_BAD_SIZE},
+                 {QIT_GRAY, 5, -3, QX_ERR_BAD_SIZE},
+                 {QIT_RGBA, 1 << 20, 1 << 20, QX_ERR_NO_MEMORY},
                  {QIT_RGBA, 1 << 30, 1, QX_ERR_BAD_SIZE}};
     for (auto c : cases) {
         qxeSetLastError(0);

@@ -32,12 +32,12 @@ struct PngSpec {
     int bitDepth = 8;
     int colorType = PNG_COLOR_TYPE_RGB;
     bool interlaced = false;
-    bool trns = false;   // a transparent colour, or alpha for some palette entries
-    double gamma = 0;    // a gAMA chunk when above zero
-    bool srgb = false;   // an sRGB chunk
-    bool iccp = false;   // an iCCP chunk
-    bool text = false;   // a tEXt chunk before the pixels
-    int paletteSize = 0; // palette entries (palette images; 0: all the depth allows)
+    bool trns = false;      // a transparent colour, or alpha for some palette entries
+    double gamma = 0;       // a gAMA chunk when above zero
+    bool srgb = false;      // an sRGB chunk
+    bool iccp = false;      // an iCCP chunk
+    bool text = false;      // a tEXt chunk before the pixels
+    int paletteSize = 0;    // palette entries (palette images; 0: all the depth allows)
     bool twoLevels = false; // gray values only black and white
     uint32_t seed = 1;
 };
@@ -49,7 +49,9 @@ inline void append(png_structp png, png_bytep data, png_size_t n)
     auto *out = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + n);
 }
-inline void flush(png_structp) {}
+inline void flush(png_structp)
+{
+}
 
 // The smallest profile libpng accepts: a header with no tags.
 inline std::vector<uint8_t> iccProfile(bool gray)
@@ -87,9 +89,9 @@ inline std::vector<uint8_t> writePng(const PngSpec &s)
     }
     png_set_write_fn(png, &out, pngwriter::append, pngwriter::flush);
     png_set_IHDR(png, info, s.width, s.height, s.bitDepth, s.colorType,
-                 s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    const int channels = s.colorType == PNG_COLOR_TYPE_RGB         ? 3
+                 s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int channels = s.colorType == PNG_COLOR_TYPE_RGB          ? 3
                          : s.colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                          : s.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                                     : 1;
@@ -123,7 +125,8 @@ inline std::vector<uint8_t> writePng(const PngSpec &s)
         png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     if (s.iccp) {
         std::vector<uint8_t> profile = pngwriter::iccProfile(!(s.colorType & PNG_COLOR_MASK_COLOR));
-        png_set_iCCP(png, info, "test", 0, profile.data(), static_cast<png_uint_32>(profile.size()));
+        png_set_iCCP(png, info, "test", 0, profile.data(),
+                     static_cast<png_uint_32>(profile.size()));
     }
     if (s.text) {
         png_text t{};
@@ -174,7 +177,7 @@ inline std::vector<uint8_t> writePng(const PngSpec &s)
 struct JpegSpec {
     int width = 17;
     int height = 9;
-    int components = 3; // 1 gray, 3 colour, 4 CMYK
+    int components = 3;               // 1 gray, 3 colour, 4 CMYK
     J_COLOR_SPACE coding = JCS_YCbCr; // colour space stored (JCS_RGB: no transform)
     int hSample = 2, vSample = 2;     // luma sampling factors (4:2:0 by default)
     bool progressive = false;

@@ -48,8 +48,8 @@ JpegSpec jpeg(int w, int h, int components, int hs, int vs)
 size_t pngChunk(const std::vector<uint8_t> &png, const char *type)
 {
     for (size_t at = 8; at + 12 <= png.size();) {
-        uint32_t len = static_cast<uint32_t>(png[at]) << 24 | png[at + 1] << 16 |
-                       png[at + 2] << 8 | png[at + 3];
+        uint32_t len = static_cast<uint32_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 |
+                       png[at + 3];
         if (std::memcmp(&png[at + 4], type, 4) == 0)
             return at;
         at += 12 + len;
@@ -64,7 +64,11 @@ std::vector<Sample> pngFiles()
         out.push_back({name, writePng(s), FIF_PNG, covered});
         // The chunk the file is about was really written (libpng drops a
         // profile it finds wrong).
-        const char *chunk = s.iccp ? "iCCP" : s.srgb ? "sRGB" : s.gamma > 0 ? "gAMA" : s.trns ? "tRNS" : nullptr;
+        const char *chunk = s.iccp        ? "iCCP"
+                            : s.srgb      ? "sRGB"
+                            : s.gamma > 0 ? "gAMA"
+                            : s.trns      ? "tRNS"
+                                          : nullptr;
         if (chunk) {
             EXPECT_GT(pngChunk(out.back().bytes, chunk), 0u) << name;
         }
@@ -170,8 +174,14 @@ std::vector<int32_t> flagsFor(int32_t format)
 {
     if (format == FIF_PNG)
         return {PNG_DEFAULT, PNG_IGNOREGAMMA, FIF_LOAD_NOPIXELS};
-    return {JPEG_DEFAULT,  JPEG_FAST,         JPEG_ACCURATE, JPEG_GREYSCALE,
-            JPEG_ACCURATE | JPEG_GREYSCALE, JPEG_CMYK, JPEG_EXIFROTATE, 8 << 16};
+    return {JPEG_DEFAULT,
+            JPEG_FAST,
+            JPEG_ACCURATE,
+            JPEG_GREYSCALE,
+            JPEG_ACCURATE | JPEG_GREYSCALE,
+            JPEG_CMYK,
+            JPEG_EXIFROTATE,
+            8 << 16};
 }
 
 bool flagsCovered(int32_t format, int32_t flags)
@@ -309,8 +319,8 @@ TEST(DirectDecode, CutFilesFailAsThroughFreeImage)
             if (keep > 60) {
                 EXPECT_TRUE(ran) << what;
             }
-            EXPECT_EQ(nullptr, qxLoadImageInMemory(cut.data(), static_cast<int32_t>(keep),
-                                                   s.format, 0))
+            EXPECT_EQ(nullptr,
+                      qxLoadImageInMemory(cut.data(), static_cast<int32_t>(keep), s.format, 0))
                 << what;
             EXPECT_EQ(QX_ERR_LOAD_FAILED, qxGetLastError()) << what;
         }
@@ -344,7 +354,8 @@ TEST(DirectDecode, DamagedFilesMatchFreeImage)
     const uint32_t textLen = text[textAt + 3];
     const Damage damages[] = {
         {"png IDAT data", rgb, FIF_PNG, idat + 8 + 20, true},
-        {"png IDAT CRC", rgb, FIF_PNG, idat + 8 + (static_cast<size_t>(rgb[idat + 2]) << 8 | rgb[idat + 3]), true},
+        {"png IDAT CRC", rgb, FIF_PNG,
+         idat + 8 + (static_cast<size_t>(rgb[idat + 2]) << 8 | rgb[idat + 3]), true},
         {"png IHDR width", rgb, FIF_PNG, 16 + 2, true},
         // A damaged ancillary chunk is skipped by libpng with a warning.
         {"png tEXt CRC", text, FIF_PNG, textAt + 8 + textLen, false},
@@ -360,7 +371,8 @@ TEST(DirectDecode, DamagedFilesMatchFreeImage)
             // The second restart marker turned into the wrong number.
             int seen = 0;
             for (size_t i = rstScan; i + 1 < bytes.size(); ++i)
-                if (bytes[i] == 0xFF && bytes[i + 1] >= 0xD0 && bytes[i + 1] <= 0xD7 && ++seen == 2) {
+                if (bytes[i] == 0xFF && bytes[i + 1] >= 0xD0 && bytes[i + 1] <= 0xD7 &&
+                    ++seen == 2) {
                     at = i + 1;
                     break;
                 }
@@ -373,8 +385,8 @@ TEST(DirectDecode, DamagedFilesMatchFreeImage)
             bytes[at] ^= 0x5A;
         }
         EXPECT_TRUE(compareOne(d.name, bytes, d.format, 0)) << d.name;
-        QxImage *img = qxLoadImageInMemory(bytes.data(), static_cast<int32_t>(bytes.size()),
-                                           d.format, 0);
+        QxImage *img =
+            qxLoadImageInMemory(bytes.data(), static_cast<int32_t>(bytes.size()), d.format, 0);
         if (d.mustFail) {
             EXPECT_EQ(nullptr, img) << d.name;
             EXPECT_EQ(QX_ERR_LOAD_FAILED, qxGetLastError()) << d.name;
@@ -425,8 +437,8 @@ TEST(DirectDecode, TwoLevelGrayBecomesBinaryAndPaddingIsZero)
     qx::ImageHolder image;
     int32_t error = 0;
     ASSERT_EQ(qx::Direct::Decoded,
-              qx::decodeDirect(bytes.data(), static_cast<int64_t>(bytes.size()), FIF_PNG, 0,
-                               &image, &error));
+              qx::decodeDirect(bytes.data(), static_cast<int64_t>(bytes.size()), FIF_PNG, 0, &image,
+                               &error));
     EXPECT_EQ(QIT_BIN, image->imageType);
     ASSERT_EQ(4, image->pitch);
     for (int y = 0; y < 4; ++y) {

@@ -49,7 +49,8 @@ TEST(LoadErrors, FileTable)
     writeFile(dir.path("empty.bmp"), {});
     std::vector<uint8_t> png = smallFile(FIF_PNG);
     writeFile(dir.path("noext"), png);
-    writeFile(dir.path("half.png"), std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2));
+    writeFile(dir.path("half.png"),
+              std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2));
     struct Case {
         std::string file;
         const char *format;
@@ -385,9 +386,11 @@ TEST(HostileInput, NothingLeftAllocated)
         Image c(qxLoadImageInMemory(png.data(), n, FIF_BMP, 0));
         Image d(qxLoadImageInMemory(gif.data(), static_cast<int32_t>(gif.size()), -1, 0));
         Image e(qxLoadImageInMemory(png.data(), n, FIF_PNG, FIF_LOAD_NOPIXELS));
-        qxExportImageToMemory(rgba.get(), FIF_GIF, buf.data(), static_cast<uint32_t>(buf.size()), 0);
+        qxExportImageToMemory(rgba.get(), FIF_GIF, buf.data(), static_cast<uint32_t>(buf.size()),
+                              0);
         qxExportImageToMemory(rgba.get(), FIF_PNG, buf.data(), 10, 0);
-        qxExportImageToMemory(rgba.get(), FIF_PCX, buf.data(), static_cast<uint32_t>(buf.size()), 0);
+        qxExportImageToMemory(rgba.get(), FIF_PCX, buf.data(), static_cast<uint32_t>(buf.size()),
+                              0);
         qxExportImageToMemory(hsv.get(), FIF_PNG, buf.data(), static_cast<uint32_t>(buf.size()), 0);
         qxSaveImage(rgba.get(), file.c_str(), nullptr, 0);
         qxSaveImage(rgba.get(), dir.path("x.pbm").c_str(), nullptr, 0);
@@ -414,9 +417,9 @@ TEST(HostileInput, NothingLeftAllocated)
 TEST(HostileInput, CodecMessagesStayOffStderr)
 {
     // A TIFF directory with out-of-order and unknown tags and no strips.
-    const uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0, 3, 0, 0x00, 0x01, 3, 0, 1, 0, 0, 0, 5, 0,
-                            0, 0, 0x99, 0x99, 3, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 3, 0, 1, 0,
-                            0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    const uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0,    0,    0, 3, 0, 0x00, 0x01, 3, 0, 1, 0, 0,
+                            0,   5,   0,  0, 0, 0x99, 0x99, 3, 0, 1, 0,    0,    0, 5, 0, 0, 0,
+                            0,   0,   3,  0, 1, 0,    0,    0, 1, 0, 0,    0,    0, 0, 0, 0};
     Image rgb = patternImage(QIT_RGB, 6, 6);
     std::vector<uint8_t> good = encode(rgb.get(), FIF_TIFF);
     ScratchDir dir;
@@ -452,7 +455,8 @@ TEST(Threads, ParallelLoadsAgree)
         threads.emplace_back([&, t] {
             const std::vector<uint8_t> &bytes = t % 2 ? png : tif;
             for (int i = 0; i < 20; ++i) {
-                Image img(qxLoadImageInMemory(bytes.data(), static_cast<int32_t>(bytes.size()), -1, 0));
+                Image img(
+                    qxLoadImageInMemory(bytes.data(), static_cast<int32_t>(bytes.size()), -1, 0));
                 good[t] += img && pixels(img.get()) == pixels(src.get()) && qxGetLastError() == 0;
             }
         });

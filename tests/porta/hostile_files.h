@@ -16,11 +16,11 @@ namespace hostile {
 
 struct File {
     std::string name;
-    const char *formatName;    // its name in the library's format table
-    int32_t format;            // FreeImage format code the file is read as
+    const char *formatName; // its name in the library's format table
+    int32_t format;         // FreeImage format code the file is read as
     std::vector<uint8_t> bytes;
-    int32_t error;             // what every load answers
-    bool reducedLimits;        // the answer holds under kPixels / kBytes only
+    int32_t error;      // what every load answers
+    bool reducedLimits; // the answer holds under kPixels / kBytes only
 };
 
 // The limits the reducedLimits files are tried under: a picture of 2^24
@@ -85,60 +85,144 @@ inline std::vector<File> files()
     // the reader keeps small blocks for them, which stopping it with an
     // exception would leak (found by the fuzzer).
     out.push_back({"wbmp_endless_extension", "wbmp", 19,
-                   Bytes().u8(0).u8(0xff).u8(0xff).u8(0xff).u8(0xff).done(),
-                   QX_ERR_LOAD_FAILED, false});
+                   Bytes().u8(0).u8(0xff).u8(0xff).u8(0xff).u8(0xff).done(), QX_ERR_LOAD_FAILED,
+                   false});
     // DDS of 111 bytes: an uncompressed 32-bit surface of 60000 x 60000
     // (14.4 GB), the header itself cut short.  The DDS reader cannot be
     // asked for its header alone.
     out.push_back({"dds_60000_square", "dds", 24,
-                   Bytes().text("DDS ").le32(124).le32(0x100F).le32(60000).le32(60000)
-                       .le32(240000).le32(0).le32(1).zeros(44)
-                       .le32(32).le32(0x41).le32(0).le32(32)
-                       .le32(0x00ff0000).le32(0x0000ff00).le32(0x000000ff).le32(0xff000000)
-                       .cutTo(111).done(),
+                   Bytes()
+                       .text("DDS ")
+                       .le32(124)
+                       .le32(0x100F)
+                       .le32(60000)
+                       .le32(60000)
+                       .le32(240000)
+                       .le32(0)
+                       .le32(1)
+                       .zeros(44)
+                       .le32(32)
+                       .le32(0x41)
+                       .le32(0)
+                       .le32(32)
+                       .le32(0x00ff0000)
+                       .le32(0x0000ff00)
+                       .le32(0x000000ff)
+                       .le32(0xff000000)
+                       .cutTo(111)
+                       .done(),
                    QX_ERR_BAD_SIZE, false});
     // The same with a pixel depth of 0, which FreeImage makes 8 bits
     // (3.6 GB; found by the fuzzer).
     out.push_back({"dds_60000_square_depth_0", "dds", 24,
-                   Bytes().text("DDS ").le32(124).le32(0x100F).le32(60000).le32(60000)
-                       .le32(240000).le32(0).le32(1).zeros(44)
-                       .le32(32).le32(0x41).le32(0).le32(0)
-                       .le32(0x00ff0000).le32(0x0000ff00).le32(0x000000ff).le32(0xff000000)
-                       .cutTo(111).done(),
+                   Bytes()
+                       .text("DDS ")
+                       .le32(124)
+                       .le32(0x100F)
+                       .le32(60000)
+                       .le32(60000)
+                       .le32(240000)
+                       .le32(0)
+                       .le32(1)
+                       .zeros(44)
+                       .le32(32)
+                       .le32(0x41)
+                       .le32(0)
+                       .le32(0)
+                       .le32(0x00ff0000)
+                       .le32(0x0000ff00)
+                       .le32(0x000000ff)
+                       .le32(0xff000000)
+                       .cutTo(111)
+                       .done(),
                    QX_ERR_BAD_SIZE, false});
     // DDS of one 8-bit row of 4 million pixels and no pixel bytes: within
     // every limit, so the decoder runs and reads past the end of the data,
     // where FreeImage would hand back a row of zeros (found by the fuzzer).
     out.push_back({"dds_row_without_pixels", "dds", 24,
-                   Bytes().text("DDS ").le32(124).le32(0x100F).le32(1).le32(4000000)
-                       .le32(4000000).le32(0).le32(1).zeros(44)
-                       .le32(32).le32(0x40).le32(0).le32(8)
-                       .le32(0xff).le32(0).le32(0).le32(0)
-                       .le32(0x1000).zeros(16).done(),
+                   Bytes()
+                       .text("DDS ")
+                       .le32(124)
+                       .le32(0x100F)
+                       .le32(1)
+                       .le32(4000000)
+                       .le32(4000000)
+                       .le32(0)
+                       .le32(1)
+                       .zeros(44)
+                       .le32(32)
+                       .le32(0x40)
+                       .le32(0)
+                       .le32(8)
+                       .le32(0xff)
+                       .le32(0)
+                       .le32(0)
+                       .le32(0)
+                       .le32(0x1000)
+                       .zeros(16)
+                       .done(),
                    QX_ERR_LOAD_FAILED, false});
     // DDS of 3 rows of width -256, followed by data: FreeImage would make
     // a bitmap 256 wide and the reader copy rows of 4 GB into it, as far
     // as the data goes (found by the fuzzer).
     out.push_back({"dds_negative_width", "dds", 24,
-                   Bytes().text("DDS ").le32(124).le32(0x100F).le32(3).le32(0xffffff00u)
-                       .le32(0).le32(0).le32(1).zeros(44)
-                       .le32(32).le32(0x40).le32(0).le32(8)
-                       .le32(0xff).le32(0).le32(0).le32(0)
-                       .le32(0x1000).zeros(16).zeros(4000).done(),
+                   Bytes()
+                       .text("DDS ")
+                       .le32(124)
+                       .le32(0x100F)
+                       .le32(3)
+                       .le32(0xffffff00u)
+                       .le32(0)
+                       .le32(0)
+                       .le32(1)
+                       .zeros(44)
+                       .le32(32)
+                       .le32(0x40)
+                       .le32(0)
+                       .le32(8)
+                       .le32(0xff)
+                       .le32(0)
+                       .le32(0)
+                       .le32(0)
+                       .le32(0x1000)
+                       .zeros(16)
+                       .zeros(4000)
+                       .done(),
                    QX_ERR_LOAD_FAILED, false});
     // TARGA of 25 bytes: an uncompressed 32-bit picture of 55512 x 2976
     // (165 million pixels, 660 MB), within the default limits but not the
     // reduced ones; under the defaults its missing rows fail the load.
     out.push_back({"tga_55512x2976", "tga", 17,
-                   Bytes().u8(0).u8(0).u8(2).zeros(5).le16(0).le16(0).le16(55512).le16(2976)
-                       .u8(32).u8(8).zeros(7).done(),
+                   Bytes()
+                       .u8(0)
+                       .u8(0)
+                       .u8(2)
+                       .zeros(5)
+                       .le16(0)
+                       .le16(0)
+                       .le16(55512)
+                       .le16(2976)
+                       .u8(32)
+                       .u8(8)
+                       .zeros(7)
+                       .done(),
                    QX_ERR_BAD_SIZE, true});
     // TARGA of 18 bytes: run-length 32-bit 82 x 42, stored right to left,
     // whose 71-byte image ID runs past the end (FreeImage's reader crashed
     // on it; found by the fuzzer).
     out.push_back({"tga_id_past_end", "tga", 17,
-                   Bytes().u8(0x47).u8(0).u8(10).zeros(5).le16(0).le16(0).le16(82).le16(42)
-                       .u8(32).u8(0x10).done(),
+                   Bytes()
+                       .u8(0x47)
+                       .u8(0)
+                       .u8(10)
+                       .zeros(5)
+                       .le16(0)
+                       .le16(0)
+                       .le16(82)
+                       .le16(42)
+                       .u8(32)
+                       .u8(0x10)
+                       .done(),
                    QX_ERR_LOAD_FAILED, false});
     // BMP: an 8-bit picture of 100000 x 100000 (10^10 pixels) with a gray
     // palette and no pixels.
@@ -157,21 +241,68 @@ inline std::vector<File> files()
     // GIF: a screen and one frame of 65535 x 65535 with one byte of data.
     // The GIF reader cannot be asked for its header alone.
     out.push_back({"gif_65535_square", "gif", 25,
-                   Bytes().text("GIF89a").le16(65535).le16(65535).u8(0).u8(0).u8(0)
-                       .u8(0x2c).le16(0).le16(0).le16(65535).le16(65535).u8(0).u8(8)
-                       .u8(1).u8(0).u8(0).u8(0x3b).done(),
+                   Bytes()
+                       .text("GIF89a")
+                       .le16(65535)
+                       .le16(65535)
+                       .u8(0)
+                       .u8(0)
+                       .u8(0)
+                       .u8(0x2c)
+                       .le16(0)
+                       .le16(0)
+                       .le16(65535)
+                       .le16(65535)
+                       .u8(0)
+                       .u8(8)
+                       .u8(1)
+                       .u8(0)
+                       .u8(0)
+                       .u8(0x3b)
+                       .done(),
                    QX_ERR_BAD_SIZE, false});
     // SGI: 65535 x 65535 with 4 channels, verbatim, no pixels.
     out.push_back({"sgi_65535_square", "sgi", 28,
-                   Bytes().be16(474).u8(0).u8(1).be16(3).be16(65535).be16(65535).be16(4)
-                       .be32(0).be32(255).zeros(4).zeros(80).be32(0).zeros(404).done(),
+                   Bytes()
+                       .be16(474)
+                       .u8(0)
+                       .u8(1)
+                       .be16(3)
+                       .be16(65535)
+                       .be16(65535)
+                       .be16(4)
+                       .be32(0)
+                       .be32(255)
+                       .zeros(4)
+                       .zeros(80)
+                       .be32(0)
+                       .zeros(404)
+                       .done(),
                    QX_ERR_BAD_SIZE, false});
     // PNG: an 8-bit gray IHDR of 100000 x 100000, an empty IDAT, the end.
     out.push_back({"png_100000_square", "png", 13,
-                   Bytes().u8(0x89).text("PNG\r\n").u8(0x1a).u8('\n').be32(13).text("IHDR")
-                       .be32(100000).be32(100000).u8(8).u8(0).u8(0).u8(0).u8(0)
-                       .crc32From(12).be32(0).text("IDAT").crc32From(37)
-                       .be32(0).text("IEND").crc32From(49).done(),
+                   Bytes()
+                       .u8(0x89)
+                       .text("PNG\r\n")
+                       .u8(0x1a)
+                       .u8('\n')
+                       .be32(13)
+                       .text("IHDR")
+                       .be32(100000)
+                       .be32(100000)
+                       .u8(8)
+                       .u8(0)
+                       .u8(0)
+                       .u8(0)
+                       .u8(0)
+                       .crc32From(12)
+                       .be32(0)
+                       .text("IDAT")
+                       .crc32From(37)
+                       .be32(0)
+                       .text("IEND")
+                       .crc32From(49)
+                       .done(),
                    QX_ERR_BAD_SIZE, false});
     return out;
 }

@@ -33,7 +33,8 @@ std::vector<uint8_t> encodeBitmap(FIBITMAP *bitmap, int32_t format, int32_t flag
     FIMEMORY *mem = FreeImage_OpenMemory();
     BYTE *data = nullptr;
     DWORD size = 0;
-    if (bitmap && FreeImage_SaveToMemory(static_cast<FREE_IMAGE_FORMAT>(format), bitmap, mem, flags) &&
+    if (bitmap &&
+        FreeImage_SaveToMemory(static_cast<FREE_IMAGE_FORMAT>(format), bitmap, mem, flags) &&
         FreeImage_AcquireMemory(mem, &data, &size))
         out.assign(data, data + size);
     FreeImage_CloseMemory(mem);
@@ -116,7 +117,8 @@ std::vector<Sample> soundFiles()
 
 std::vector<uint8_t> cut(const std::vector<uint8_t> &file, int percent)
 {
-    return std::vector<uint8_t>(file.begin(), file.begin() + static_cast<long>(file.size() * percent / 100));
+    return std::vector<uint8_t>(file.begin(),
+                                file.begin() + static_cast<long>(file.size() * percent / 100));
 }
 
 } // namespace
@@ -212,7 +214,11 @@ TEST(HonestLoads, CutPageOfADocumentFails)
     // The second page's compressed strips lie between the first directory
     // and the second: overwrite the middle of them.
     std::vector<uint8_t> tif = readFile(whole);
-    auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, &tif[at], 4); return v; };
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, &tif[at], 4);
+        return v;
+    };
     uint32_t first = u32(4);
     uint16_t entries;
     std::memcpy(&entries, &tif[first], 2);
@@ -290,13 +296,13 @@ TEST(BoundedLoads, LimitsAreExactAndCanBeSet)
         struct Limit {
             int64_t pixels, bytes;
             bool loads;
-        } limits[] = {{area, c.rowBytes * 41, true},
-                      {area - 1, 0, false},
-                      {0, c.rowBytes * 41 - 1, false}};
+        } limits[] = {
+            {area, c.rowBytes * 41, true}, {area - 1, 0, false}, {0, c.rowBytes * 41 - 1, false}};
         for (const Limit &l : limits) {
             Limits set(l.pixels, l.bytes);
             Image img(qxLoadImageInMemory(c.file.data(), n, -1, 0));
-            EXPECT_EQ(static_cast<bool>(img), l.loads) << c.name << " " << l.pixels << " " << l.bytes;
+            EXPECT_EQ(static_cast<bool>(img), l.loads)
+                << c.name << " " << l.pixels << " " << l.bytes;
             if (!l.loads) {
                 EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_SIZE) << c.name;
             }

@@ -19,7 +19,8 @@ using Multi = std::unique_ptr<QxMultiImagePage, MultiCloser>;
 bool writeDocument(const std::string &file, const char *format,
                    const std::vector<const QxImage *> &images)
 {
-    QxMultiImagePage *multi = qxOpenMultiImagePage(file.c_str(), format, kCreateNew | kKeepCache, 0);
+    QxMultiImagePage *multi =
+        qxOpenMultiImagePage(file.c_str(), format, kCreateNew | kKeepCache, 0);
     if (!multi)
         return false;
     bool ok = true;
@@ -146,7 +147,8 @@ TEST(MultiPage, Refusals)
     ScratchDir dir;
     EXPECT_EQ(qxOpenMultiImagePage(nullptr, "tif", 0, 0), nullptr);
     EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_ARGUMENT);
-    EXPECT_EQ(qxOpenMultiImagePage(dir.path("missing.tif").c_str(), nullptr, kReadOnly, 0), nullptr);
+    EXPECT_EQ(qxOpenMultiImagePage(dir.path("missing.tif").c_str(), nullptr, kReadOnly, 0),
+              nullptr);
     EXPECT_EQ(qxGetLastError(), QX_ERR_LOAD_FAILED);
     EXPECT_EQ(qxOpenMultiImagePage(dir.path("noext").c_str(), nullptr, kCreateNew, 0), nullptr);
     EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_TYPE);

@@ -173,7 +173,8 @@ TEST(Page, Quantize)
         EXPECT_EQ(FreeImage_GetColorType(page->pFiBitmap), FIC_PALETTE);
         // Quantized colours stay near the originals.
         Bitmap back(FreeImage_ConvertTo24Bits(page->pFiBitmap));
-        EXPECT_NEAR(FreeImage_GetScanLine(back.get(), 9)[5 * 3 + 2], row(rgb.get(), 0)[5 * 3 + 2], 12);
+        EXPECT_NEAR(FreeImage_GetScanLine(back.get(), 9)[5 * 3 + 2], row(rgb.get(), 0)[5 * 3 + 2],
+                    12);
         // Already 8 bits: left as it is.
         FIBITMAP *before = page->pFiBitmap;
         EXPECT_EQ(qxQuantizeImagePageColor(page.get(), q), 8);
@@ -214,7 +215,8 @@ protected:
         ASSERT_TRUE(page_);
     }
     // Puts a tag of any type on the page directly.
-    void putTag(const char *key, FREE_IMAGE_MDTYPE type, const void *value, DWORD count, DWORD length)
+    void putTag(const char *key, FREE_IMAGE_MDTYPE type, const void *value, DWORD count,
+                DWORD length)
     {
         FITAG *tag = FreeImage_CreateTag();
         FreeImage_SetTagKey(tag, key);
@@ -255,9 +257,9 @@ TEST_F(Metadata, ReadersTakeTheirTypes)
     struct IntCase {
         const char *key;
         int32_t ok, value;
-    } ints[] = {{"sshort", 1, -5},   {"short", 1, 65000}, {"sbyte", 1, -100},  {"slong", 1, -70000},
-                {"long", 0, 0},      {"float", 0, 0},     {"text", 0, 0},      {"missing", 0, 0},
-                {"emptyshort", 0, 0}};
+    } ints[] = {{"sshort", 1, -5},    {"short", 1, 65000}, {"sbyte", 1, -100},
+                {"slong", 1, -70000}, {"long", 0, 0},      {"float", 0, 0},
+                {"text", 0, 0},       {"missing", 0, 0},   {"emptyshort", 0, 0}};
     for (const IntCase &c : ints) {
         int32_t v = 12345;
         EXPECT_EQ(qxReadImagePagePropertyInt(page_.get(), FIMD_CUSTOM, c.key, &v), c.ok) << c.key;

@@ -57,8 +57,9 @@ inline Image patternImage(int32_t type, int w, int h, int seed = 0)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w * bpp; ++x) {
             int v = x * 37 + y * 11 + seed * 5;
-            row(img.get(), y)[x] = static_cast<uint8_t>(
-                type == QIT_BIN ? (v / 3 + y) % 2 : type == QIT_GRAY ? 20 + v % 200 : v % 256);
+            row(img.get(), y)[x] = static_cast<uint8_t>(type == QIT_BIN    ? (v / 3 + y) % 2
+                                                        : type == QIT_GRAY ? 20 + v % 200
+                                                                           : v % 256);
         }
     return img;
 }
@@ -102,8 +103,8 @@ inline int maxDifference(const QxImage *a, const QxImage *b)
 inline std::vector<uint8_t> encode(const QxImage *img, int32_t format, int32_t flags = 0)
 {
     std::vector<uint8_t> buf(static_cast<size_t>(img->width) * img->height * 8 + 65536);
-    int32_t n = qxExportImageToMemory(img, format, buf.data(), static_cast<uint32_t>(buf.size()),
-                                      flags);
+    int32_t n =
+        qxExportImageToMemory(img, format, buf.data(), static_cast<uint32_t>(buf.size()), flags);
     buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return buf;
 }
@@ -117,7 +118,8 @@ inline std::vector<uint8_t> readFile(const std::string &path)
 inline void writeFile(const std::string &path, const std::vector<uint8_t> &bytes)
 {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // A fresh folder for the files a test writes, removed afterwards.

@@ -55,7 +55,8 @@ TEST(RawBitmap, GrayAnd24BitKeepRowOrder32BitReverses)
     } cases[] = {{8, QIT_GRAY, 8, false}, {24, QIT_RGB, 16, false}, {32, QIT_RGBA, 20, true}};
     for (const Case &c : cases) {
         const int w = 5, h = 3;
-        std::vector<uint8_t> hdr = header(w, h, c.bits, 0, c.bits == 8 ? 0 : 0, c.bits == 8 ? 256 : 0);
+        std::vector<uint8_t> hdr =
+            header(w, h, c.bits, 0, c.bits == 8 ? 0 : 0, c.bits == 8 ? 256 : 0);
         std::vector<uint8_t> data = ramp(static_cast<size_t>(c.rowLength) * h);
         Image img(qxLoadBitmapInMemory(info(hdr), data.data(), static_cast<int32_t>(data.size())));
         ASSERT_TRUE(img) << c.bits;
@@ -64,8 +65,9 @@ TEST(RawBitmap, GrayAnd24BitKeepRowOrder32BitReverses)
         int bpp = bytesPerPixel(c.type);
         for (int y = 0; y < h; ++y) {
             int src = c.reversed ? h - 1 - y : y;
-            EXPECT_EQ(0, std::memcmp(row(img.get(), y), &data[static_cast<size_t>(src) * c.rowLength],
-                                     static_cast<size_t>(w * bpp)))
+            EXPECT_EQ(0,
+                      std::memcmp(row(img.get(), y), &data[static_cast<size_t>(src) * c.rowLength],
+                                  static_cast<size_t>(w * bpp)))
                 << c.bits << " row " << y;
         }
     }
@@ -94,9 +96,9 @@ TEST(RawBitmap, Yuy2)
 {
     // Black, white and BT.601 red.  Width 5 makes rows of 12 bytes: the
     // last group's second pixel lies beyond the width and is not written.
-    std::vector<uint8_t> data = {16, 128, 235, 128,  // black, white
-                                 81, 90, 81, 240,    // red, red
-                                 235, 128, 16, 128}; // white, (beyond the width)
+    std::vector<uint8_t> data = {16,  128, 235, 128,  // black, white
+                                 81,  90,  81,  240,  // red, red
+                                 235, 128, 16,  128}; // white, (beyond the width)
     std::vector<uint8_t> hdr = header(5, 1, 16, kYuy2);
     Image img(qxLoadBitmapInMemory(info(hdr), data.data(), 12));
     ASSERT_TRUE(img);
@@ -123,17 +125,17 @@ TEST(RawBitmap, Refusals)
         int32_t count;
         bool nullPixels;
     } cases[] = {
-        {header(5, 3, 24), 47, false},           // one byte short
-        {header(5, 3, 24), 49, false},           // one byte too many
+        {header(5, 3, 24), 47, false}, // one byte short
+        {header(5, 3, 24), 49, false}, // one byte too many
         {header(5, 3, 24), 0, false},
         {header(5, 3, 24), -48, false},
         {header(5, 3, 24), 48, true},
         {header(0, 3, 24), 0, false},
-        {header(5, -3, 24), 48, false},          // top-down data is not taken
+        {header(5, -3, 24), 48, false}, // top-down data is not taken
         {header(-5, 3, 24), 48, false},
-        {header(8, 2, 1, 0, 0, 2), 8, false},    // 1-bit
-        {header(8, 2, 4, 0, 0, 16), 8, false},   // 4-bit
-        {header(4, 2, 0), 8, false},             // compressed (bit count 0)
+        {header(8, 2, 1, 0, 0, 2), 8, false},  // 1-bit
+        {header(8, 2, 4, 0, 0, 16), 8, false}, // 4-bit
+        {header(4, 2, 0), 8, false},           // compressed (bit count 0)
         {header(1, 2, 64), 16, false},
         {header(65536, 65536, 32), 1024, false}, // far more than the bytes given
         {header(0x7FFFFFFF, 0x7FFFFFFF, 32), 4096, false},
@@ -144,8 +146,8 @@ TEST(RawBitmap, Refusals)
                   nullptr);
         EXPECT_EQ(qxGetLastError(), 0) << "layout refusals set no code";
         Image into = patternImage(QIT_RGB, 5, 3);
-        EXPECT_EQ(qxLoadBitmapInMemoryEx(into.get(), info(c.hdr), c.nullPixels ? nullptr : data.data(),
-                                         c.count),
+        EXPECT_EQ(qxLoadBitmapInMemoryEx(into.get(), info(c.hdr),
+                                         c.nullPixels ? nullptr : data.data(), c.count),
                   0);
         EXPECT_EQ(into->imageType, QIT_RGB);
     }

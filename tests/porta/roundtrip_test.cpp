@@ -147,7 +147,8 @@ TEST(TypeMapping, PaletteAnd16BitBitmapsConvert)
     FreeImage_CloseMemory(mem);
 
     // 16-bit 565 colour: through FreeImage's 24-bit conversion.
-    Bitmap c16(FreeImage_Allocate(3, 2, 16, FI16_565_RED_MASK, FI16_565_GREEN_MASK, FI16_565_BLUE_MASK));
+    Bitmap c16(
+        FreeImage_Allocate(3, 2, 16, FI16_565_RED_MASK, FI16_565_GREEN_MASK, FI16_565_BLUE_MASK));
     for (unsigned y = 0; y < 2; ++y) {
         auto *line = reinterpret_cast<WORD *>(FreeImage_GetScanLine(c16.get(), y));
         for (int x = 0; x < 3; ++x)
@@ -196,14 +197,14 @@ TEST(Formats, NamesAndExtensionsIgnoreCase)
         const QxImage *img;
         FREE_IMAGE_FORMAT expect;
     } cases[] = {
-        {"a.JPG", nullptr, rgb.get(), FIF_JPEG},     {"b.x", "jpeg", rgb.get(), FIF_JPEG},
-        {"c.TIFF", nullptr, rgb.get(), FIF_TIFF},    {"d.x", "Tif", rgb.get(), FIF_TIFF},
-        {"e.tga", nullptr, rgb.get(), FIF_TARGA},    {"f.x", "TARGA", rgb.get(), FIF_TARGA},
-        {"g.bmp", nullptr, rgb.get(), FIF_BMP},      {"h.Png", nullptr, rgb.get(), FIF_PNG},
-        {"i.ppm", nullptr, rgb.get(), FIF_PPM},      {"j.pgm", nullptr, gray.get(), FIF_PGM},
-        {"k.gif", nullptr, rgb.get(), FIF_GIF},      {"l.x", "PPM", rgb.get(), FIF_PPM},
-        {"m.tiff", "TIFF", gray.get(), FIF_TIFF},    {"n.jp2", nullptr, rgb.get(), FIF_JP2},
-        {"o.j2k", nullptr, rgb.get(), FIF_J2K},      {"p.dir/q.x", "xpm", rgb.get(), FIF_XPM},
+        {"a.JPG", nullptr, rgb.get(), FIF_JPEG},  {"b.x", "jpeg", rgb.get(), FIF_JPEG},
+        {"c.TIFF", nullptr, rgb.get(), FIF_TIFF}, {"d.x", "Tif", rgb.get(), FIF_TIFF},
+        {"e.tga", nullptr, rgb.get(), FIF_TARGA}, {"f.x", "TARGA", rgb.get(), FIF_TARGA},
+        {"g.bmp", nullptr, rgb.get(), FIF_BMP},   {"h.Png", nullptr, rgb.get(), FIF_PNG},
+        {"i.ppm", nullptr, rgb.get(), FIF_PPM},   {"j.pgm", nullptr, gray.get(), FIF_PGM},
+        {"k.gif", nullptr, rgb.get(), FIF_GIF},   {"l.x", "PPM", rgb.get(), FIF_PPM},
+        {"m.tiff", "TIFF", gray.get(), FIF_TIFF}, {"n.jp2", nullptr, rgb.get(), FIF_JP2},
+        {"o.j2k", nullptr, rgb.get(), FIF_J2K},   {"p.dir/q.x", "xpm", rgb.get(), FIF_XPM},
     };
     // (PSD is left out: FreeImage's PSD writer leaks a block on every save.)
     std::filesystem::create_directory(dir.path("p.dir"));
@@ -223,7 +224,8 @@ TEST(Formats, NamesAndExtensionsIgnoreCase)
         EXPECT_EQ(back->width, 64);
         // A name given for loading wins over the file's extension.
         if (c.expect != FIF_XPM) {
-            Image named(qxLoadImage(file.c_str(), c.name ? c.name : std::strrchr(c.file, '.') + 1, 0));
+            Image named(
+                qxLoadImage(file.c_str(), c.name ? c.name : std::strrchr(c.file, '.') + 1, 0));
             EXPECT_TRUE(named) << c.file;
         }
     }

@@ -19,11 +19,9 @@ Image squareIn(int size, int left, int top, int side)
 
 TEST(BinaryMeasures, AreaWithAndWithoutMask)
 {
-    Image img = makeImage(QIT_BIN, 3, 2, {1, 0, 2,
-                                          1, 1, 0});
+    Image img = makeImage(QIT_BIN, 3, 2, {1, 0, 2, 1, 1, 0});
     EXPECT_EQ(qxArea(img.get(), nullptr), 5); // the sum of the values
-    Image mask = makeImage(QIT_GRAY, 2, 2, {1, 1,
-                                            0, 1});
+    Image mask = makeImage(QIT_GRAY, 2, 2, {1, 1, 0, 1});
     EXPECT_EQ(qxArea(img.get(), asMask(mask)), 2); // set pixels in the overlap
     Image gray = filledImage(QIT_GRAY, 3, 2, 1);
     EXPECT_EQ(qxArea(gray.get(), nullptr), 0);
@@ -62,16 +60,15 @@ TEST(BinaryMeasures, DensityOfParts)
         int part;
         double density;
     } cases[] = {
-        {1, (10 + 5) / 60.0},  // rows 0..5
-        {4, (10 + 4) / 50.0},  // rows 5..9
-        {2, 5 / 50.0},         // columns 5..9
-        {8, (10 + 5) / 60.0},  // columns 0..5
-        {3, 5 / 30.0},         // columns 5..9, rows 0..5
-        {6, 5 / 25.0},         // columns 5..9, rows 5..9
-        {9, (6 + 5) / 36.0},   // columns 0..5, rows 0..5
-        {12, (5 + 5) / 30.0},  // columns 0..5, rows 5..9
-        {0, 19 / 100.0},
-        {77, 19 / 100.0},
+        {1, (10 + 5) / 60.0}, // rows 0..5
+        {4, (10 + 4) / 50.0}, // rows 5..9
+        {2, 5 / 50.0},        // columns 5..9
+        {8, (10 + 5) / 60.0}, // columns 0..5
+        {3, 5 / 30.0},        // columns 5..9, rows 0..5
+        {6, 5 / 25.0},        // columns 5..9, rows 5..9
+        {9, (6 + 5) / 36.0},  // columns 0..5, rows 0..5
+        {12, (5 + 5) / 30.0}, // columns 0..5, rows 5..9
+        {0, 19 / 100.0},      {77, 19 / 100.0},
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(qxDensity(img.get(), nullptr, c.part), c.density) << "part " << c.part;
@@ -89,11 +86,8 @@ TEST(BinaryMeasures, DensityOfParts)
 
 TEST(BinaryMeasures, BoundRectOfPixelsEqualToOne)
 {
-    Image img = makeImage(QIT_BIN, 6, 5, {0, 0, 0, 0, 0, 0,
-                                          0, 0, 1, 0, 0, 0,
-                                          0, 1, 0, 0, 2, 0,
-                                          0, 0, 0, 1, 0, 0,
-                                          0, 0, 0, 0, 0, 0});
+    Image img = makeImage(QIT_BIN, 6, 5, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
+                                          0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
     __qx_rect r = qxGetBoundRect(img.get(), nullptr);
     EXPECT_EQ(r.left, 1);
     EXPECT_EQ(r.top, 1);
@@ -116,9 +110,7 @@ TEST(BinaryMeasures, BoundRectOfPixelsEqualToOne)
 
 TEST(BinaryMeasures, PositionsOfSetPixelsInRowOrder)
 {
-    Image img = makeImage(QIT_BIN, 3, 3, {0, 1, 0,
-                                          2, 0, 1,
-                                          0, 0, 1});
+    Image img = makeImage(QIT_BIN, 3, 3, {0, 1, 0, 2, 0, 1, 0, 0, 1});
     __qx_point_ out[8];
     ASSERT_EQ(qxRetrievePosArray(img.get(), out, 8), 4);
     const __qx_point_ expect[4] = {{1, 0}, {0, 1}, {2, 1}, {2, 2}};

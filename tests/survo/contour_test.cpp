@@ -141,12 +141,12 @@ TEST(SurvoFind, MethodsChooseTheTracingMode)
         int method, contours, firstPoints;
         double firstArea;
     } cases[] = {
-        {0, 2, 8, 4.0},   // 8-connected pixel chains
-        {7, 2, 8, 4.0},   // any other method: the same
-        {1, 3, 8, 4.0},   // 4-connected: the diagonal pair splits
-        {3, 2, 4, 4.0},   // run end points
-        {10, 3, 4, 4.0},  // 4-connected run end points
-        {2, 3, 12, 9.0},  // 4-connected crack outlines: exact pixel area
+        {0, 2, 8, 4.0},  // 8-connected pixel chains
+        {7, 2, 8, 4.0},  // any other method: the same
+        {1, 3, 8, 4.0},  // 4-connected: the diagonal pair splits
+        {3, 2, 4, 4.0},  // run end points
+        {10, 3, 4, 4.0}, // 4-connected run end points
+        {2, 3, 12, 9.0}, // 4-connected crack outlines: exact pixel area
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.method);
@@ -198,9 +198,7 @@ TEST(SurvoFind, RefusalsEdgesAndKeep)
 
 TEST(SurvoChoose, OrderTiesAndRefusals)
 {
-    auto bar = [](int len, int y) {
-        return makeContour(2, {{0, y}, {len, y}});
-    };
+    auto bar = [](int len, int y) { return makeContour(2, {{0, y}, {len, y}}); };
     // perimeters 4, 8, 8, 2 (closed two-point chains count both ways)
     QxContour *a = bar(2, 0), *b = bar(4, 1), *c = bar(4, 2), *d = bar(1, 3);
     QxSequence *seq = contourSequence({a, b, c, d});
@@ -242,9 +240,10 @@ TEST(SurvoChoose, SequencesWithARecyclerLoseNothingTwice)
 {
     // The recycler takes the dropped contours and, on clearing, the rest;
     // the sanitizer run would catch a second free.
-    QxSequence *seq = contourSequence({makeContour(2, {{0, 0}, {9, 0}}), makeContour(2, {{0, 0}, {1, 0}}),
-                                       makeContour(2, {{0, 0}, {5, 0}})},
-                                      qxContourRecycler);
+    QxSequence *seq =
+        contourSequence({makeContour(2, {{0, 0}, {9, 0}}), makeContour(2, {{0, 0}, {1, 0}}),
+                         makeContour(2, {{0, 0}, {5, 0}})},
+                        qxContourRecycler);
     EXPECT_EQ(qxChooseContours(seq, 1, 2), 1);
     EXPECT_EQ(qxGetContourRect(static_cast<QxContour *>(qsqGetFirst_(seq))).right, 9);
     qxReleaseContours(&seq);
@@ -309,7 +308,8 @@ TEST(SurvoFeatures, ComponentsCircularityAndBoxCorners)
     BinImage disc = blankImage(QIT_BIN, 41, 41);
     for (int y = 0; y < 41; ++y)
         for (int x = 0; x < 41; ++x)
-            disc->data.ptr[y * disc->pitch + x] = (x - 20) * (x - 20) + (y - 20) * (y - 20) <= 18 * 18;
+            disc->data.ptr[y * disc->pitch + x] =
+                (x - 20) * (x - 20) + (y - 20) * (y - 20) <= 18 * 18;
     Contours round(qxFindContours(disc.get(), 0, 0, 7, 0));
     ASSERT_TRUE(round);
     double circ = qxGetContourCircular(contourAt(round.get(), 0));

@@ -58,8 +58,8 @@ TEST(StatsLoops, AgreeWithPlainLoops)
 {
     struct Size {
         int width, height;
-    } sizes[] = {{1, 1}, {3, 5}, {63, 3}, {64, 2}, {65, 4}, {129, 7}, {16327, 2}, {16455, 1},
-                 {50, 600}};
+    } sizes[] = {{1, 1},   {3, 5},     {63, 3},    {64, 2},  {65, 4},
+                 {129, 7}, {16327, 2}, {16455, 1}, {50, 600}};
     uint32_t seed = 7;
     for (const Size &s : sizes) {
         for (int unpadded = 0; unpadded < 2; ++unpadded) {
@@ -161,8 +161,7 @@ TEST(Histogram, ChannelsInMemoryOrderAndCapacity)
 
 TEST(Project, BinaryShortcutWithoutMask)
 {
-    Image bin = makeImage(QIT_BIN, 4, 2, {1, 0, 1, 1,
-                                          1, 1, 0, 1});
+    Image bin = makeImage(QIT_BIN, 4, 2, {1, 0, 1, 1, 1, 1, 0, 1});
     int32_t v[6] = {-1, -1, -1, -1, -1, -1};
     EXPECT_EQ(qxProject(bin.get(), nullptr, 1, v, 2), 2);
     EXPECT_EQ(v[0], 2);
@@ -183,8 +182,7 @@ TEST(Project, BinaryShortcutWithoutMask)
 
 TEST(Project, BothDirectionsAndChannels)
 {
-    Image gray = makeImage(QIT_GRAY, 3, 2, {1, 2, 3,
-                                            4, 5, 6});
+    Image gray = makeImage(QIT_GRAY, 3, 2, {1, 2, 3, 4, 5, 6});
     int32_t v[8];
     ASSERT_EQ(qxProject(gray.get(), nullptr, 0, v, 5), 5);
     const int32_t both[5] = {5, 7, 9, 6, 15};
@@ -193,8 +191,7 @@ TEST(Project, BothDirectionsAndChannels)
     EXPECT_EQ(qxProject(gray.get(), nullptr, 0, v, 4), 0);
 
     // RGB: channel c of column x at c * width + x.
-    Image rgb = makeImage(QIT_RGB, 2, 2, {1, 10, 100, 2, 20, 200,
-                                          3, 30, 0, 4, 40, 50});
+    Image rgb = makeImage(QIT_RGB, 2, 2, {1, 10, 100, 2, 20, 200, 3, 30, 0, 4, 40, 50});
     int32_t c[6];
     ASSERT_EQ(qxProject(rgb.get(), nullptr, 1, c, 6), 6);
     const int32_t byColumn[6] = {4, 6, 40, 60, 100, 250};
@@ -212,27 +209,24 @@ TEST(Project, BothDirectionsAndChannels)
 // at once are packed by the region's width so the row sums follow them.
 TEST(Project, NarrowMaskKeepsColumnSumsOfColourImages)
 {
-    Image rgb = makeImage(QIT_RGB, 3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9,
-                                          1, 1, 1, 1, 1, 1, 1, 1, 1});
+    Image rgb = makeImage(QIT_RGB, 3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     Image mask = filledImage(QIT_GRAY, 2, 2, 1);
     int32_t v[16];
     ASSERT_EQ(qxProject(rgb.get(), asMask(mask), 0, v, 16), 2 * 3 + 2 * 3);
-    const int32_t expect[12] = {2, 5, 3, 6, 4, 7,   // columns, stride 2
-                                5, 2, 7, 2, 9, 2};  // rows, stride 2 (the image height)
+    const int32_t expect[12] = {2, 5, 3, 6, 4, 7,  // columns, stride 2
+                                5, 2, 7, 2, 9, 2}; // rows, stride 2 (the image height)
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(v[i], expect[i]) << i;
 }
 
 TEST(Project, WeightedByPosition)
 {
-    Image gray = makeImage(QIT_GRAY, 2, 3, {0, 1,
-                                            2, 0,
-                                            0, 3});
+    Image gray = makeImage(QIT_GRAY, 2, 3, {0, 1, 2, 0, 0, 3});
     double v[5];
     ASSERT_EQ(qxProjectE1(gray.get(), nullptr, 0, v, 5), 5);
-    EXPECT_EQ(v[0], 2.0 * 2);             // column 0: 2 at row 1
-    EXPECT_EQ(v[1], 1.0 * 1 + 3.0 * 3);   // column 1: 1 at row 0, 3 at row 2
-    EXPECT_EQ(v[2], 1.0 * 2);             // row 0: 1 at column 1
+    EXPECT_EQ(v[0], 2.0 * 2);           // column 0: 2 at row 1
+    EXPECT_EQ(v[1], 1.0 * 1 + 3.0 * 3); // column 1: 1 at row 0, 3 at row 2
+    EXPECT_EQ(v[2], 1.0 * 2);           // row 0: 1 at column 1
     EXPECT_EQ(v[3], 2.0 * 1);
     EXPECT_EQ(v[4], 3.0 * 2);
     // No binary shortcut: a binary image without mask takes the general path.

@@ -90,9 +90,7 @@ TEST(LabelFill, TwoSquaresNumberedInScanOrder)
 TEST(LabelFill, ConnectivityDecidesDiagonalTouches)
 {
     // Two pixels touching at a corner, and an anti-diagonal pair.
-    Image img = makeImage(QIT_BIN, 4, 3, {1, 0, 0, 1,
-                                          0, 1, 1, 0,
-                                          0, 0, 0, 0});
+    Image img = makeImage(QIT_BIN, 4, 3, {1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0});
     struct Case {
         int eight;
         int components;
@@ -253,10 +251,8 @@ TEST(LabelFill, MatrixAndListMatchTheReferenceOnRandomScenes)
 TEST(LabelRaster, UShapeEndsWithOneLabel)
 {
     // Two bars joined at the bottom: the first pass gives them two labels.
-    Image img = makeImage(QIT_BIN, 5, 4, {1, 0, 0, 1, 0,
-                                          1, 0, 0, 1, 0,
-                                          1, 1, 1, 1, 0,
-                                          0, 0, 0, 0, 1});
+    Image img =
+        makeImage(QIT_BIN, 5, 4, {1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1});
     int32_t maxLabel = -1;
     Matrix m(qxConvertBinToLabel(img.get(), &maxLabel));
     ASSERT_TRUE(m);
@@ -371,8 +367,8 @@ TEST(LabelRaster, RefusesSmallEmptyAndOtherTypes)
     Image narrow = filledImage(QIT_BIN, 2, 100, 1);
     Image empty = filledImage(QIT_BIN, 3, 3, 0);
     Image gray = filledImage(QIT_GRAY, 3, 3, 1);
-    for (const QxImage *bad : {static_cast<QxImage *>(nullptr), narrow.get(), empty.get(),
-                               gray.get()}) {
+    for (const QxImage *bad :
+         {static_cast<QxImage *>(nullptr), narrow.get(), empty.get(), gray.get()}) {
         int32_t maxLabel = -1;
         EXPECT_EQ(qxConvertBinToLabel(bad, &maxLabel), nullptr);
         EXPECT_EQ(maxLabel, 0);

@@ -17,7 +17,8 @@ BinImage disc(int size, double radius)
     const double c = (size - 1) / 2.0;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            img->data.ptr[y * img->pitch + x] = (x - c) * (x - c) + (y - c) * (y - c) <= radius * radius;
+            img->data.ptr[y * img->pitch + x] =
+                (x - c) * (x - c) + (y - c) * (y - c) <= radius * radius;
     return img;
 }
 
@@ -45,7 +46,7 @@ TEST(SurvoMoments, Centroid)
     qxeSetLastError(-5);
     c = qxCentroid(two.get(), 9); // measured on a copy whose set pixels hold 9
     EXPECT_FLOAT_EQ(c.x, 3);
-    EXPECT_EQ(qxGetLastError(), -5); // copying left the last error alone
+    EXPECT_EQ(qxGetLastError(), -5);        // copying left the last error alone
     EXPECT_EQ(pixelAt(two.get(), 2, 3), 1); // the caller's image is unchanged
     BinImage empty = blankImage(QIT_BIN, 4, 4);
     c = qxCentroid(empty.get(), 0);
@@ -78,8 +79,8 @@ TEST(SurvoMoments, Circularity)
     EXPECT_LE(qxCircular(disc(61, 25).get(), 0), 1.0);
     BinImage hline = binFromText({"........", ".######.", "........"});
     EXPECT_EQ(qxCircular(hline.get(), 0), 0.0);
-    BinImage rect = binFromText({"..........", ".########.", ".########.", ".########.",
-                                 ".########.", ".........."});
+    BinImage rect = binFromText(
+        {"..........", ".########.", ".########.", ".########.", ".########.", ".........."});
     EXPECT_NEAR(qxCircular(rect.get(), 0), 0.5, 0.02); // 8 x 4: axes in the ratio 1/2
     BinImage dot = binFromText({"...", ".#.", "..."});
     EXPECT_TRUE(std::isnan(qxCircular(dot.get(), 0)));
@@ -120,14 +121,8 @@ TEST(SurvoBoxes, BoxOfTheLargestOutline)
     // a 6 x 2 bar (area 5 by pixel centres, perimeter 12) and a 3 x 3
     // square (area 4, perimeter 8), plus an object on the frame
     const std::vector<std::string> text = {
-        "#.........",
-        "#.######..",
-        "..######..",
-        "..........",
-        "..###.....",
-        "..###.....",
-        "..###.....",
-        "..........",
+        "#.........", "#.######..", "..######..", "..........",
+        "..###.....", "..###.....", "..###.....", "..........",
     };
     BinImage img = binFromText(text);
     __qx_box2d_ byArea = qxGetBoundBoxE1(img.get(), 1, 1);
@@ -189,7 +184,8 @@ TEST(SurvoBoxes, EllipseOfTheLongestOutline)
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 160; ++x) {
             double dx = x - 80, dy = y - 60;
-            double u = dx * std::cos(r) + dy * std::sin(r), v = -dx * std::sin(r) + dy * std::cos(r);
+            double u = dx * std::cos(r) + dy * std::sin(r),
+                   v = -dx * std::sin(r) + dy * std::cos(r);
             img->data.ptr[y * img->pitch + x] = u * u / 1600 + v * v / 400 <= 1;
         }
     for (int y = 5; y < 9; ++y)

@@ -10,8 +10,7 @@ namespace {
 // 3 x 2 RGB, blue first; the mask (2 x 2) leaves column 2 out.
 Image colourImage()
 {
-    return makeImage(QIT_RGB, 3, 2, {1, 10, 0,  3, 20, 0,  9, 9, 9,
-                                     5, 30, 0,  7, 40, 8,  9, 9, 9});
+    return makeImage(QIT_RGB, 3, 2, {1, 10, 0, 3, 20, 0, 9, 9, 9, 5, 30, 0, 7, 40, 8, 9, 9, 9});
 }
 
 Image untypedImage()
@@ -136,8 +135,7 @@ TEST(StatsBank, ProfileReadings)
 
 TEST(StatsBank, ProjectionReadings)
 {
-    Image gray = makeImage(QIT_GRAY, 3, 2, {1, 2, 3,
-                                            4, 5, 6});
+    Image gray = makeImage(QIT_GRAY, 3, 2, {1, 2, 3, 4, 5, 6});
     struct Case {
         int dir;
         std::vector<int32_t> values;

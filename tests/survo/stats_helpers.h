@@ -50,7 +50,8 @@ inline Image makeImage(int type, int width, int height, const std::vector<int> &
     const int rowBytes = width * qxiBytesPerPixel(img.get());
     for (int y = 0; y < height; ++y)
         for (int i = 0; i < rowBytes; ++i)
-            rowOf(img.get(), y)[i] = static_cast<uint8_t>(bytes[static_cast<size_t>(y) * rowBytes + i]);
+            rowOf(img.get(), y)[i] =
+                static_cast<uint8_t>(bytes[static_cast<size_t>(y) * rowBytes + i]);
     return img;
 }
 

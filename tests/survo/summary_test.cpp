@@ -10,12 +10,8 @@ namespace {
 
 // 5 x 3 gray image (rows padded to 8 bytes with 0xEE) and a mask of the
 // same size including the pixels marked 1.
-const std::vector<int> kGray = {10, 20, 30, 40, 50,
-                                 1,  2,  3,  4,  5,
-                               200, 0, 100, 0, 255};
-const std::vector<int> kMask = {1, 0, 0, 0, 1,
-                                0, 1, 0, 0, 0,
-                                0, 0, 7, 0, 1};
+const std::vector<int> kGray = {10, 20, 30, 40, 50, 1, 2, 3, 4, 5, 200, 0, 100, 0, 255};
+const std::vector<int> kMask = {1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 7, 0, 1};
 constexpr int kGraySum = 720;
 constexpr int kMaskedSum = 10 + 50 + 2 + 100 + 255;
 
@@ -52,9 +48,9 @@ TEST(Summary, RectangleIsClampedAndInclusive)
         {{-5, -5, 10000, 10000}, kGraySum},
         {{1, 1, 3, 2}, 2 + 3 + 4 + 0 + 100 + 0},
         {{4, 0, 4, 0}, 50},
-        {{10, -3, 20, 0}, 50},      // both sides clamped onto the last column
-        {{3, 0, 1, 2}, 0},          // left > right
-        {{0, 2, 4, 1}, 0},          // top > bottom
+        {{10, -3, 20, 0}, 50}, // both sides clamped onto the last column
+        {{3, 0, 1, 2}, 0},     // left > right
+        {{0, 2, 4, 1}, 0},     // top > bottom
     };
     for (const Case &c : cases)
         EXPECT_EQ(qxSummaryE1(img.get(), c.r), c.sum)
@@ -135,8 +131,8 @@ TEST(Summary, CountPixelsUnderACoveringMask)
     EXPECT_EQ(qxCountPixels(img.get(), nullptr), 13);
     // A larger mask: only its top-left 5 x 3 part is used.
     std::vector<int> big(7 * 4, 1);
-    big[1] = 0;      // (1, 0): value 20 excluded
-    big[7 + 6] = 0;  // (6, 1): outside the image, ignored
+    big[1] = 0;     // (1, 0): value 20 excluded
+    big[7 + 6] = 0; // (6, 1): outside the image, ignored
     Image mask = makeImage(QIT_GRAY, 7, 4, big);
     EXPECT_EQ(qxCountPixels(img.get(), asMask(mask)), 12);
 }
@@ -159,9 +155,7 @@ TEST(SummaryDeathTest, MaskOfTheWrongSize)
 TEST(FindPolar, FirstExtremeInColumnOrder)
 {
     // The maximum 9 appears at (2, 0) and (1, 2): column 1 comes first.
-    Image img = makeImage(QIT_GRAY, 3, 3, {4, 5, 9,
-                                           7, 3, 0,
-                                           2, 9, 1});
+    Image img = makeImage(QIT_GRAY, 3, 3, {4, 5, 9, 7, 3, 0, 2, 9, 1});
     int32_t pos[2] = {-1, -1};
     EXPECT_EQ(qxFindPolar(img.get(), nullptr, pos, 0), 9);
     EXPECT_EQ(pos[0], 1);
@@ -172,9 +166,7 @@ TEST(FindPolar, FirstExtremeInColumnOrder)
     EXPECT_EQ(qxFindPolar(img.get(), nullptr, nullptr, 0), 9);
 
     // Masked out: the search still starts from pixel (0, 0).
-    Image mask = makeImage(QIT_GRAY, 3, 3, {0, 1, 0,
-                                            0, 1, 1,
-                                            0, 0, 0});
+    Image mask = makeImage(QIT_GRAY, 3, 3, {0, 1, 0, 0, 1, 1, 0, 0, 0});
     EXPECT_EQ(qxFindPolar(img.get(), asMask(mask), pos, 0), 5);
     EXPECT_EQ(pos[0], 1);
     EXPECT_EQ(pos[1], 0);

@@ -27,7 +27,8 @@ static_assert(offsetof(QxImage, originType) == 60);
 static_assert(offsetof(QxImage, alignBytes) == 64);
 
 static_assert(sizeof(QxScalar) == 16);
-static_assert(sizeof(__qx_point_) == 8 && sizeof(__qx_point_f_) == 8 && sizeof(__qx_point_f64_) == 16);
+static_assert(sizeof(__qx_point_) == 8 && sizeof(__qx_point_f_) == 8 &&
+              sizeof(__qx_point_f64_) == 16);
 static_assert(sizeof(__qx_rect) == 16 && offsetof(__qx_rect, bottom) == 12);
 static_assert(sizeof(__qx_rect_f64_) == 32 && sizeof(_qx_size_) == 8 && sizeof(_qx_dim_) == 8);
 static_assert(sizeof(__qx_line_) == 16 && offsetof(__qx_line_f64_, end) == 16);
@@ -42,8 +43,19 @@ TEST(ElementTypes, CodesAndSizes)
     EXPECT_EQ(QX_MAKETYPE(QX_DEPTH_F64, 4), 30);
     struct Case {
         int32_t type, bytes;
-    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 2}, {4, 4}, {5, 4}, {6, 8}, {7, 4},
-                 {16, 3}, {24, 4}, {21, 12}, {30, 32}, {QX_MAKETYPE(0, 64), 64}};
+    } cases[] = {{0, 1},
+                 {1, 1},
+                 {2, 2},
+                 {3, 2},
+                 {4, 4},
+                 {5, 4},
+                 {6, 8},
+                 {7, 4},
+                 {16, 3},
+                 {24, 4},
+                 {21, 12},
+                 {30, 32},
+                 {QX_MAKETYPE(0, 64), 64}};
     for (auto c : cases)
         EXPECT_EQ(qxElemSizeOf(c.type), c.bytes) << "type " << c.type;
 }

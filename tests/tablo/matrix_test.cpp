@@ -73,8 +73,8 @@ TEST(MatrixCreate, BadSizesAndOverflowFailCleanly)
     } cases[] = {{0, 5, 0, QX_ERR_BAD_SIZE},
                  {3, 0, 0, QX_ERR_BAD_SIZE},
                  {-1, -1, 0, QX_ERR_BAD_SIZE},
-                 {1 << 30, 1 << 30, 0, QX_ERR_NO_MEMORY},     // 2^60 bytes
-                 {2, 1 << 30, QX_64FC1, QX_ERR_BAD_SIZE},      // row of 2^33 bytes
+                 {1 << 30, 1 << 30, 0, QX_ERR_NO_MEMORY},        // 2^60 bytes
+                 {2, 1 << 30, QX_64FC1, QX_ERR_BAD_SIZE},        // row of 2^33 bytes
                  {1 << 30, 1 << 28, QX_8UC4, QX_ERR_NO_MEMORY}}; // row of 2^30, 2^60 in all
     for (auto c : cases) {
         qxeSetLastError(0);
@@ -268,12 +268,9 @@ TEST(MatrixFlip, ModesOnSmallMatrices)
         int h, w, mode;
         std::vector<int32_t> expect;
     } cases[] = {
-        {1, 3, 1, {3, 2, 1}},
-        {3, 1, 2, {3, 2, 1}},
-        {2, 2, 0, {4, 3, 2, 1}},
-        {2, 3, 1, {3, 2, 1, 6, 5, 4}},
-        {3, 2, 2, {5, 6, 3, 4, 1, 2}},
-        {3, 3, 0, {9, 8, 7, 6, 5, 4, 3, 2, 1}},
+        {1, 3, 1, {3, 2, 1}},          {3, 1, 2, {3, 2, 1}},
+        {2, 2, 0, {4, 3, 2, 1}},       {2, 3, 1, {3, 2, 1, 6, 5, 4}},
+        {3, 2, 2, {5, 6, 3, 4, 1, 2}}, {3, 3, 0, {9, 8, 7, 6, 5, 4, 3, 2, 1}},
         {2, 2, 7, {1, 2, 3, 4}},
     };
     for (auto &c : cases) {

@@ -170,7 +170,8 @@ TEST(MatrixRecords, PoolBlocksOfImagesAreGivenBack)
     std::vector<uint8_t> outside(static_cast<size_t>(pooled->size), 2);
     uint8_t *own = pooled->data.ptr;
     EXPECT_EQ(qxmAttachBuffer(asMatrix(pooled.get()), outside.data(),
-                              static_cast<uint32_t>(outside.size())), 0);
+                              static_cast<uint32_t>(outside.size())),
+              0);
     EXPECT_EQ(qxGetLastError(), QX_ERR_MISMATCH);
     Image twin(qxCreateImageE1(QIT_GRAY, 6, 2, 0));
     EXPECT_EQ(qxmAttachBufferEx(asMatrix(pooled.get()), asMatrix(twin.get())), 0);

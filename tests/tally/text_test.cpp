@@ -91,9 +91,9 @@ TEST(TallyText, SeveralElementsEachFollowedBySeparator)
 
 TEST(TallyText, FloatsMatchPrintfAndNeedNoLocale)
 {
-    const double values[] = {0.0,     -0.0,        1e-7,     5e-7,      0.1,      -123.456789,
-                             1e15,    DBL_MAX,     -DBL_MAX, FLT_MAX,   INFINITY, -INFINITY,
-                             NAN,     1234567.5,   0.0000015};
+    const double values[] = {0.0,         -0.0,      1e-7,    5e-7,      0.1,
+                             -123.456789, 1e15,      DBL_MAX, -DBL_MAX,  FLT_MAX,
+                             INFINITY,    -INFINITY, NAN,     1234567.5, 0.0000015};
     Bank b = newBank();
     for (double v : values) {
         qrdSetDecimal(b.get(), v, -1);
@@ -128,8 +128,7 @@ TEST(TallyText, TooSmallBufferAnswersZeroAndIsNeverOverrun)
             EXPECT_EQ(ok, 0) << length;
             // Whole pieces only: the number, or the number and separator.
             const char *allowed[] = {"", "12345", "12345, ", "12345, 6"};
-            EXPECT_TRUE(std::find(std::begin(allowed), std::end(allowed), got) !=
-                        std::end(allowed))
+            EXPECT_TRUE(std::find(std::begin(allowed), std::end(allowed), got) != std::end(allowed))
                 << length << ": " << got;
             EXPECT_LT(got.size(), static_cast<size_t>(length));
         }

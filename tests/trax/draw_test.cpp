@@ -87,8 +87,8 @@ TEST(TraxDraw, ShapesOnPixels)
     Canvas cv;
     Cut circle = makeCut(QCT_CIRCLE); // (30, 30) radius 15
     qctDraw(circle.get(), cv.dc, nullptr);
-    Cut point = makeCut(QCT_POINT);   // cross of +-11 and a circle of 7 at (15, 15)
-    qctMove(point.get(), 60, 0);      // (75, 15)
+    Cut point = makeCut(QCT_POINT); // cross of +-11 and a circle of 7 at (15, 15)
+    qctMove(point.get(), 60, 0);    // (75, 15)
     qctDraw(point.get(), cv.dc, nullptr);
     cv.render();
     EXPECT_TRUE(cv.inked(45, 30));

@@ -10,13 +10,20 @@ TEST(TraxGeometry, CountsAndOutOfRangeReads)
         double outside; // qctGetGeometry one past the last index
     };
     const Case table[] = {
-        {QCT_POINT, 2, -1.0},        {QCT_LINE, 4, 4294967295.0},
-        {QCT_ARC, 5, 4294967295.0},  {QCT_CIRCLE, 3, 4294967295.0},
-        {QCT_BULLSEYE, 5, 4294967295.0}, {QCT_RAKE, 6, 4294967295.0},
-        {QCT_SPOKE, 6, 4294967295.0}, {QCT_POLYLINE, 6, -1.0},
-        {QCT_ELLIPSE, 5, 4294967295.0}, {QCT_ANYTWO, 8, 4294967295.0},
-        {QCT_POLYGON, 6, -1.0},      {QCT_ARCH, 7, 4294967295.0},
-        {QCT_ANYSEG, 4, 0.0},        {QCT_SQUARE, 5, 0.0},
+        {QCT_POINT, 2, -1.0},
+        {QCT_LINE, 4, 4294967295.0},
+        {QCT_ARC, 5, 4294967295.0},
+        {QCT_CIRCLE, 3, 4294967295.0},
+        {QCT_BULLSEYE, 5, 4294967295.0},
+        {QCT_RAKE, 6, 4294967295.0},
+        {QCT_SPOKE, 6, 4294967295.0},
+        {QCT_POLYLINE, 6, -1.0},
+        {QCT_ELLIPSE, 5, 4294967295.0},
+        {QCT_ANYTWO, 8, 4294967295.0},
+        {QCT_POLYGON, 6, -1.0},
+        {QCT_ARCH, 7, 4294967295.0},
+        {QCT_ANYSEG, 4, 0.0},
+        {QCT_SQUARE, 5, 0.0},
     };
     for (const Case &c : table) {
         SCOPED_TRACE(c.type);
@@ -52,19 +59,19 @@ TEST(TraxGeometry, Clamps)
         double value, stored;
     };
     const Case table[] = {
-        {QCT_BULLSEYE, 2, 1.0, 2.0},   // inner radius at least 2
-        {QCT_BULLSEYE, 3, 5.0, 13.0},  // outer at least inner (12) + 1
-        {QCT_BULLSEYE, 4, 1.9, 3.0},   // below 2: ignored
-        {QCT_BULLSEYE, 4, 7.8, 7.0},   // truncated
+        {QCT_BULLSEYE, 2, 1.0, 2.0},  // inner radius at least 2
+        {QCT_BULLSEYE, 3, 5.0, 13.0}, // outer at least inner (12) + 1
+        {QCT_BULLSEYE, 4, 1.9, 3.0},  // below 2: ignored
+        {QCT_BULLSEYE, 4, 7.8, 7.0},  // truncated
         {QCT_ARCH, 2, -4.0, 2.0},
         {QCT_ARCH, 3, 29.5, 30.0},
-        {QCT_ARCH, 6, 1.0, 2.0},       // at least 2
+        {QCT_ARCH, 6, 1.0, 2.0}, // at least 2
         {QCT_ARCH, 6, 4.9, 4.0},
-        {QCT_RAKE, 5, 0.5, 2.0},       // below 1: ignored
+        {QCT_RAKE, 5, 0.5, 2.0}, // below 1: ignored
         {QCT_RAKE, 5, 1.0, 1.0},
-        {QCT_SPOKE, 5, 1.0, 2.0},      // at least 2
+        {QCT_SPOKE, 5, 1.0, 2.0}, // at least 2
         {QCT_SPOKE, 5, 6.7, 6.0},
-        {QCT_SPOKE, 2, 0.5, 0.5},      // spoke radii are not clamped
+        {QCT_SPOKE, 2, 0.5, 0.5}, // spoke radii are not clamped
         {QCT_POLYGON, -1, 3.0, 3.0},
         {QCT_ANYSEG, -1, 2.0, 2.0},
         {QCT_ANYSEG, -1, 4.0, 4.0},

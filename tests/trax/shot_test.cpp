@@ -56,15 +56,18 @@ TEST(TraxShot, BilinearAgainstHandValues)
     };
     const double p05 = 3 * 5 + 1; // pixel (0, 5) = 16
     const Case table[] = {
-        {2, 3, 30},                          // on a pixel
-        {2.5, 3, 35},                        // between columns
+        {2, 3, 30},                           // on a pixel
+        {2.5, 3, 35},                         // between columns
         {2.25, 3.5, 10 * 2.25 + 3 * 3.5 + 1}, // inside: the plane itself
-        {-0.5, 4, 0.5 * (3 * 4 + 1)},        // half of column 0
-        {-2, 4, -1.0 * (3 * 4 + 1)},         // below -1: extrapolates
-        {7, 2, 77},                          // last column, no fraction
-        {7.5, 2, 0.5 * 77},                  // mixes with the outside 0
-        {3, 5.5, 0.5 * (30 + 15 + 1)},       // past the last row
-        {8, 2, 0}, {100, 2, 0}, {3, -1, 0}, {3, 6, 0}, // outside
+        {-0.5, 4, 0.5 * (3 * 4 + 1)},         // half of column 0
+        {-2, 4, -1.0 * (3 * 4 + 1)},          // below -1: extrapolates
+        {7, 2, 77},                           // last column, no fraction
+        {7.5, 2, 0.5 * 77},                   // mixes with the outside 0
+        {3, 5.5, 0.5 * (30 + 15 + 1)},        // past the last row
+        {8, 2, 0},
+        {100, 2, 0},
+        {3, -1, 0},
+        {3, 6, 0}, // outside
         {-0.5, 5, 0.5 * p05},
         {-2, 5, -1 * p05},
     };
@@ -96,8 +99,8 @@ TEST(TraxShot, NearestSampler)
     Img img = gradient();
     EXPECT_EQ(nearestAt(img.get(), 2.5, 3.49), 10 * 3 + 3 * 3 + 1);
     EXPECT_EQ(nearestAt(img.get(), 2.49, 3.5), 10 * 2 + 3 * 4 + 1);
-    EXPECT_EQ(nearestAt(img.get(), -0.9, 0), 1);  // truncation keeps column 0
-    EXPECT_EQ(nearestAt(img.get(), -1.6, 0), 0);  // outside
+    EXPECT_EQ(nearestAt(img.get(), -0.9, 0), 1); // truncation keeps column 0
+    EXPECT_EQ(nearestAt(img.get(), -1.6, 0), 0); // outside
     EXPECT_EQ(nearestAt(img.get(), 7.49, 5.2), 86);
     EXPECT_EQ(nearestAt(img.get(), 7.5, 0), 0);
     Img rgb = patternImage(QIT_RGB, 3, 3, [](int, int, int k) { return 9 + k; });
@@ -137,7 +140,7 @@ TEST(TraxShot, MasksKeepTheValuesOfSkippedItems)
 TEST(TraxShot, AlignmentMovesTheSamplesOnlyWhenEnabled)
 {
     Img img = gradient(80, 80);
-    Cut c = makeCut(QCT_POINT); // (15, 15)
+    Cut c = makeCut(QCT_POINT);             // (15, 15)
     qctAlign(c.get(), 2, 3, 15, 10, 90, 4); // angle and centre only
     EXPECT_EQ(qctGetAlignOffset(c.get()).x, 0);
     EXPECT_EQ(qctGetAlignAngle(c.get()), 90);

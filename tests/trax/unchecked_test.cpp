@@ -86,15 +86,15 @@ TEST(TraxUnchecked, GeometryThatCannotBeLaidOut)
     // Each leaves its ring, arc, ellipse or segment out of the map, or
     // stops at the map's capacity, and never loops for ever.
     const Case table[] = {
-        {QCT_CIRCLE, 2, 0},        {QCT_CIRCLE, 2, -3},      {QCT_CIRCLE, 2, kNaN},
-        {QCT_CIRCLE, 2, 1e12},     {QCT_CIRCLE, 0, kInf},    {QCT_ARC, 2, 0},
-        {QCT_ARC, 3, kNaN},        {QCT_ARC, 2, 1e15},       {QCT_ARC, 3, -1e300},
-        {QCT_ELLIPSE, 2, 0},       {QCT_ELLIPSE, 3, -1},     {QCT_ELLIPSE, 2, 3e6},
-        {QCT_ELLIPSE, 4, kNaN},    {QCT_ELLIPSE, 0, 1e15},   {QCT_ELLIPSE, 2, 0.2},
-        {QCT_LINE, 2, kNaN},       {QCT_LINE, 2, 1e300},     {QCT_LINE, 0, -kInf},
-        {QCT_BULLSEYE, 2, kNaN},   {QCT_BULLSEYE, 3, 1e300}, {QCT_SPOKE, 2, 30},
-        {QCT_SPOKE, 3, kNaN},      {QCT_RAKE, 2, 1e300},     {QCT_ARCH, 4, kInf},
-        {QCT_SQUARE, 4, kNaN},     {QCT_ANYTWO, 0, kNaN},
+        {QCT_CIRCLE, 2, 0},      {QCT_CIRCLE, 2, -3},      {QCT_CIRCLE, 2, kNaN},
+        {QCT_CIRCLE, 2, 1e12},   {QCT_CIRCLE, 0, kInf},    {QCT_ARC, 2, 0},
+        {QCT_ARC, 3, kNaN},      {QCT_ARC, 2, 1e15},       {QCT_ARC, 3, -1e300},
+        {QCT_ELLIPSE, 2, 0},     {QCT_ELLIPSE, 3, -1},     {QCT_ELLIPSE, 2, 3e6},
+        {QCT_ELLIPSE, 4, kNaN},  {QCT_ELLIPSE, 0, 1e15},   {QCT_ELLIPSE, 2, 0.2},
+        {QCT_LINE, 2, kNaN},     {QCT_LINE, 2, 1e300},     {QCT_LINE, 0, -kInf},
+        {QCT_BULLSEYE, 2, kNaN}, {QCT_BULLSEYE, 3, 1e300}, {QCT_SPOKE, 2, 30},
+        {QCT_SPOKE, 3, kNaN},    {QCT_RAKE, 2, 1e300},     {QCT_ARCH, 4, kInf},
+        {QCT_SQUARE, 4, kNaN},   {QCT_ANYTWO, 0, kNaN},
     };
     for (const Case &k : table) {
         SCOPED_TRACE(testing::Message() << k.type << " [" << k.index << "] = " << k.value);

@@ -64,12 +64,11 @@ TEST(MaskMerge, PlacementSkipsWhatFallsOutside)
         int32_t destX, destY, srcX, srcY;
         const char *rows;
     } cases[] = {
-        {2, 2, 0, 0, "0000/0000/0011/0011"},  // partly beyond the right and bottom
+        {2, 2, 0, 0, "0000/0000/0011/0011"},   // partly beyond the right and bottom
         {-1, -1, 0, 0, "1100/1100/0000/0000"}, // partly before the left and top
-        {0, 0, 1, 2, "1100/0000/0000/0000"},  // from source pixel (1, 2) onwards
-        {1, 0, -2, 0, "0001/0001/0001/0000"}, // source columns below 0 skipped
-        {3, 0, -1, 0, "0000/0000/0000/0000"},
-        {9, 9, 0, 0, "0000/0000/0000/0000"},
+        {0, 0, 1, 2, "1100/0000/0000/0000"},   // from source pixel (1, 2) onwards
+        {1, 0, -2, 0, "0001/0001/0001/0000"},  // source columns below 0 skipped
+        {3, 0, -1, 0, "0000/0000/0000/0000"},  {9, 9, 0, 0, "0000/0000/0000/0000"},
     };
     for (auto c : cases) {
         Mask d(qxCreateMask(0, 4, 4)), s(qxCreateMask(1, 3, 3));

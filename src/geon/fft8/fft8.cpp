@@ -11,7 +11,7 @@ namespace {
 const Engine<double> &engine() noexcept
 {
     static const Engine<double> e{qx::cpuHasAvx2Fma() ? &avx2Kernels8() : &baseKernels8(),
-                                 twiddles<double>()};
+                                  twiddles<double>()};
     return e;
 }
 

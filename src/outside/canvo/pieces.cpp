@@ -112,14 +112,17 @@ extern "C" {
 QX_API QxgStroke *qxgDrawLine(QxgContext *context, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                               QxgStroke *piece) noexcept
 {
-    return draw(context, piece, [&](Piece &p) { p = shape(Kind::Line, {1.0 * x0, 1.0 * y0, 1.0 * x1, 1.0 * y1}); });
+    return draw(context, piece, [&](Piece &p) {
+        p = shape(Kind::Line, {1.0 * x0, 1.0 * y0, 1.0 * x1, 1.0 * y1});
+    });
 }
 
 QX_API QxgStroke *qxgDrawCircle(QxgContext *context, int32_t cx, int32_t cy, int32_t radius,
                                 int32_t fill, QxgStroke *piece) noexcept
 {
-    return draw(context, piece,
-                [&](Piece &p) { p = shape(Kind::Circle, {1.0 * cx, 1.0 * cy, 1.0 * radius}, fill); });
+    return draw(context, piece, [&](Piece &p) {
+        p = shape(Kind::Circle, {1.0 * cx, 1.0 * cy, 1.0 * radius}, fill);
+    });
 }
 
 QX_API QxgStroke *qxgDrawArc(QxgContext *context, int32_t cx, int32_t cy, int32_t radius,

@@ -189,8 +189,7 @@ void paintPiece(cairo_t *cr, const Piece &p)
             paintMask(cr, p);
         break;
     case Kind::Dummy:
-    case Kind::Group:
-        break;
+    case Kind::Group: break;
     }
 }
 

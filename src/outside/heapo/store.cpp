@@ -33,8 +33,8 @@ struct Chunk {
     // items follow, aligned to alignof(max_align_t)
 };
 
-constexpr size_t kHeader = (sizeof(Chunk) + alignof(std::max_align_t) - 1) &
-                           ~(alignof(std::max_align_t) - 1);
+constexpr size_t kHeader =
+    (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
 
 struct FreeItem {
     FreeItem *next;

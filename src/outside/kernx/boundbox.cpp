@@ -99,8 +99,9 @@ __qx_box2d_ minAreaBox(const std::vector<__qx_point_> &h)
     if (m == 2) {
         double ex = static_cast<double>(h[1].x) - h[0].x, ey = static_cast<double>(h[1].y) - h[0].y;
         double len = std::hypot(ex, ey);
-        Candidate c = normalise(ex / len, ey / len, len, 0, (h[0].x + static_cast<double>(h[1].x)) / 2,
-                                (h[0].y + static_cast<double>(h[1].y)) / 2);
+        Candidate c =
+            normalise(ex / len, ey / len, len, 0, (h[0].x + static_cast<double>(h[1].x)) / 2,
+                      (h[0].y + static_cast<double>(h[1].y)) / 2);
         return {c.cx, c.cy, c.width, c.height, c.angle};
     }
     Candidate best{};
@@ -111,8 +112,10 @@ __qx_box2d_ minAreaBox(const std::vector<__qx_point_> &h)
         const double ex = static_cast<double>(q.x) - o.x, ey = static_cast<double>(q.y) - o.y;
         const double len = std::hypot(ex, ey);
         // farthest across (the hull lies to the left of each edge)
-        auto across = [&](size_t t) { return ex * (static_cast<double>(h[t].y) - o.y) -
-                                             ey * (static_cast<double>(h[t].x) - o.x); };
+        auto across = [&](size_t t) {
+            return ex * (static_cast<double>(h[t].y) - o.y) -
+                   ey * (static_cast<double>(h[t].x) - o.x);
+        };
         while (cross(o, q, h[(k + 1) % m]) >= cross(o, q, h[k]))
             k = (k + 1) % m;
         while (exactDot(o, q, h[(j + 1) % m]) >= exactDot(o, q, h[j]))

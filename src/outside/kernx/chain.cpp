@@ -60,7 +60,8 @@ public:
 
     void rollBack()
     {
-        QxSequenceNode *node = oldLast_ != nullptr ? oldLast_->next : (added_ ? writer_.pHead : nullptr);
+        QxSequenceNode *node =
+            oldLast_ != nullptr ? oldLast_->next : (added_ ? writer_.pHead : nullptr);
         while (node != nullptr) {
             QxSequenceNode *next = node->next;
             iqxReleaseGccDescriptor(static_cast<QxGccDescriptor *>(node->value));

@@ -43,8 +43,9 @@ void rotateHue(double *c, double sixths)
     const double chroma = mx - mn;
     if (chroma <= 0)
         return;
-    double h = mx == c[0] ? (c[1] - c[2]) / chroma : mx == c[1] ? (c[2] - c[0]) / chroma + 2.0
-                                                                : (c[0] - c[1]) / chroma + 4.0;
+    double h = mx == c[0]   ? (c[1] - c[2]) / chroma
+               : mx == c[1] ? (c[2] - c[0]) / chroma + 2.0
+                            : (c[0] - c[1]) / chroma + 4.0;
     h = std::fmod(h + sixths, 6.0);
     if (h < 0)
         h += 6.0;
@@ -162,7 +163,8 @@ QX_API int32_t iqxAdjustBrightYIQ(QxImage *image, int32_t brightness, int32_t iG
             const int64_t rgb[3] = {p[2], p[1], p[0]};
             uint8_t out[3];
             for (int i = 0; i < 3; ++i) {
-                const int64_t v = (k[i][0] * rgb[0] + k[i][1] * rgb[1] + k[i][2] * rgb[2] + offset) >> 16;
+                const int64_t v =
+                    (k[i][0] * rgb[0] + k[i][1] * rgb[1] + k[i][2] * rgb[2] + offset) >> 16;
                 out[i] = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
             }
             p[2] = out[0];

@@ -23,17 +23,20 @@ namespace qx::kernx {
 
 namespace {
 
-constexpr int32_t kShortSide = 512;   // largest shorter side of the reduced copy
-constexpr int32_t kPatchRadius = 7;   // 15 x 15 dark-channel patches
-constexpr int32_t kGuideRadius = 30;  // guided filter window, reduced pixels
-constexpr double kEps = 1e-3;         // guided filter regularisation
-constexpr double kKeep = 0.95;        // share of the haze removed
+constexpr int32_t kShortSide = 512;  // largest shorter side of the reduced copy
+constexpr int32_t kPatchRadius = 7;  // 15 x 15 dark-channel patches
+constexpr int32_t kGuideRadius = 30; // guided filter window, reduced pixels
+constexpr double kEps = 1e-3;        // guided filter regularisation
+constexpr double kKeep = 0.95;       // share of the haze removed
 constexpr double kMinTransmission = 0.1;
 
 struct Plane {
     int64_t w = 0, h = 0;
     std::vector<float> v;
-    Plane(int64_t width, int64_t height) : w(width), h(height), v(static_cast<size_t>(width * height)) {}
+    Plane(int64_t width, int64_t height)
+        : w(width), h(height), v(static_cast<size_t>(width * height))
+    {
+    }
     float &at(int64_t x, int64_t y) { return v[static_cast<size_t>(y * w + x)]; }
     float at(int64_t x, int64_t y) const { return v[static_cast<size_t>(y * w + x)]; }
 };
@@ -61,9 +64,11 @@ std::vector<Plane> reduce(const QxImage *img, int32_t nc, int32_t bpp, int64_t s
             }
         }
         for (int64_t bx = 0; bx < ws; ++bx) {
-            const int64_t count = (std::min<int64_t>(img->width, (bx + 1) * s) - bx * s) * (y1 - by * s);
+            const int64_t count =
+                (std::min<int64_t>(img->width, (bx + 1) * s) - bx * s) * (y1 - by * s);
             for (int32_t c = 0; c < nc; ++c)
-                out[c].at(bx, by) = static_cast<float>(sums[static_cast<size_t>(bx * nc + c)] / (255.0 * count));
+                out[c].at(bx, by) =
+                    static_cast<float>(sums[static_cast<size_t>(bx * nc + c)] / (255.0 * count));
         }
     }
     return out;
@@ -77,14 +82,16 @@ Plane minFilter(const Plane &in, int32_t r)
     for (int64_t y = 0; y < in.h; ++y)
         for (int64_t x = 0; x < in.w; ++x) {
             float m = in.at(x, y);
-            for (int64_t i = std::max<int64_t>(0, x - r); i <= std::min<int64_t>(in.w - 1, x + r); ++i)
+            for (int64_t i = std::max<int64_t>(0, x - r); i <= std::min<int64_t>(in.w - 1, x + r);
+                 ++i)
                 m = std::min(m, in.at(i, y));
             rows.at(x, y) = m;
         }
     for (int64_t y = 0; y < in.h; ++y)
         for (int64_t x = 0; x < in.w; ++x) {
             float m = rows.at(x, y);
-            for (int64_t j = std::max<int64_t>(0, y - r); j <= std::min<int64_t>(in.h - 1, y + r); ++j)
+            for (int64_t j = std::max<int64_t>(0, y - r); j <= std::min<int64_t>(in.h - 1, y + r);
+                 ++j)
                 m = std::min(m, rows.at(x, j));
             out.at(x, y) = m;
         }
@@ -97,7 +104,9 @@ Plane boxMean(const Plane &in, int32_t r)
 {
     const int64_t w = in.w, h = in.h;
     std::vector<double> sat(static_cast<size_t>((w + 1) * (h + 1)), 0.0);
-    auto s = [&](int64_t x, int64_t y) -> double & { return sat[static_cast<size_t>(y * (w + 1) + x)]; };
+    auto s = [&](int64_t x, int64_t y) -> double & {
+        return sat[static_cast<size_t>(y * (w + 1) + x)];
+    };
     for (int64_t y = 0; y < h; ++y)
         for (int64_t x = 0; x < w; ++x)
             s(x + 1, y + 1) = in.at(x, y) + s(x, y + 1) + s(x + 1, y) - s(x, y);
@@ -144,8 +153,10 @@ std::vector<double> airlight(const std::vector<Plane> &img, const Plane &dark)
 std::pair<Plane, Plane> guidedCoefficients(const Plane &guide, const Plane &t)
 {
     const Plane mI = boxMean(guide, kGuideRadius), mt = boxMean(t, kGuideRadius);
-    const Plane mIt = boxMean(combine(guide, t, [](float a, float b) { return a * b; }), kGuideRadius);
-    const Plane mII = boxMean(combine(guide, guide, [](float a, float b) { return a * b; }), kGuideRadius);
+    const Plane mIt =
+        boxMean(combine(guide, t, [](float a, float b) { return a * b; }), kGuideRadius);
+    const Plane mII =
+        boxMean(combine(guide, guide, [](float a, float b) { return a * b; }), kGuideRadius);
     Plane a(guide.w, guide.h), b(guide.w, guide.h);
     for (size_t i = 0; i < a.v.size(); ++i) {
         const double cov = mIt.v[i] - double{mI.v[i]} * mt.v[i];
@@ -165,7 +176,8 @@ struct Sampler {
 
 Sampler sampleAt(int64_t x, int64_t s, int64_t size)
 {
-    const double u = std::clamp((x + 0.5) / static_cast<double>(s) - 0.5, 0.0, static_cast<double>(size - 1));
+    const double u =
+        std::clamp((x + 0.5) / static_cast<double>(s) - 0.5, 0.0, static_cast<double>(size - 1));
     const int64_t i = static_cast<int64_t>(u);
     return {i, std::min(i + 1, size - 1), static_cast<float>(u - static_cast<double>(i))};
 }
@@ -219,7 +231,8 @@ void defog(QxImage *img)
             for (int32_t c = 0; c < nc; ++c)
                 gray += p[c];
             gray /= 255.0f * static_cast<float>(nc);
-            const double tx = std::max<double>(kMinTransmission, bilinear(ma, sx, sy) * gray + bilinear(mb, sx, sy));
+            const double tx = std::max<double>(kMinTransmission,
+                                               bilinear(ma, sx, sy) * gray + bilinear(mb, sx, sy));
             for (int32_t c = 0; c < nc; ++c)
                 p[c] = toByte(((p[c] / 255.0 - air[c]) / tx + air[c]) * 255.0);
         }

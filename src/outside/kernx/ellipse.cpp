@@ -49,7 +49,8 @@ bool fitConic(const __qx_point_ *pts, int32_t n, double mx, double my, double sc
     int pick = -1;
     double bestValue = 0;
     for (int k = 0; k < 3; ++k) {
-        if (std::fabs(es.eigenvalues()(k).imag()) > 1e-12 * (1 + std::fabs(es.eigenvalues()(k).real())))
+        if (std::fabs(es.eigenvalues()(k).imag()) >
+            1e-12 * (1 + std::fabs(es.eigenvalues()(k).real())))
             continue;
         const Vector3d v = es.eigenvectors().col(k).real();
         if (4 * v(0) * v(2) - v(1) * v(1) <= 0)

@@ -55,8 +55,8 @@ QX_AVX2 int64_t gaussRow(const GaussTaps &g, const uint8_t *padded, int32_t cn, 
     for (; k + 16 <= n; k += 16) {
         const uint8_t *p = padded + k;
         auto load = [p, cn](int32_t i) QX_AVX2 {
-            return _mm256_cvtepu8_epi16(
-                _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + static_cast<int64_t>(i) * cn)));
+            return _mm256_cvtepu8_epi16(_mm_loadu_si128(
+                reinterpret_cast<const __m128i *>(p + static_cast<int64_t>(i) * cn)));
         };
         __m256i lo, hi;
         sumTaps(g, load, &lo, &hi);
@@ -67,14 +67,15 @@ QX_AVX2 int64_t gaussRow(const GaussTaps &g, const uint8_t *padded, int32_t cn, 
     return k;
 }
 
-QX_AVX2 int64_t gaussColumn(const GaussTaps &g, const int16_t *const *rows, uint8_t *dst,
-                            int64_t n, bool sharpen, bool keepAlpha) noexcept
+QX_AVX2 int64_t gaussColumn(const GaussTaps &g, const int16_t *const *rows, uint8_t *dst, int64_t n,
+                            bool sharpen, bool keepAlpha) noexcept
 {
     const int16_t *const *centre = rows + g.radius;
     const __m256i half = _mm256_set1_epi32(1 << 20);
     const __m256i zero = _mm256_setzero_si256();
     // Byte 3 of every pixel keeps its old value when alpha is kept.
-    const __m128i alpha = keepAlpha ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)) : _mm_setzero_si128();
+    const __m128i alpha =
+        keepAlpha ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)) : _mm_setzero_si128();
     int64_t k = 0;
     for (; k + 16 <= n; k += 16) {
         auto load = [centre, k](int32_t j) QX_AVX2 {

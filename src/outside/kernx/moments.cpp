@@ -39,11 +39,12 @@ QX_API int32_t iqxCalcMoment(const QxImage *image, double *m00, double *m01, dou
         if (m10)
             *m10 = c;
     };
-    const bool usable = image != nullptr && (image->imageType == QIT_BIN || image->imageType == QIT_GRAY) &&
-                        image->data.ptr != nullptr && image->width > 0 && image->height > 0 &&
-                        image->pitch >= image->width &&
-                        (image->size <= 0 || (image->height - 1) * static_cast<int64_t>(image->pitch) +
-                                                     image->width <= image->size);
+    const bool usable =
+        image != nullptr && (image->imageType == QIT_BIN || image->imageType == QIT_GRAY) &&
+        image->data.ptr != nullptr && image->width > 0 && image->height > 0 &&
+        image->pitch >= image->width &&
+        (image->size <= 0 ||
+         (image->height - 1) * static_cast<int64_t>(image->pitch) + image->width <= image->size);
     if (!usable) {
         put(0, 0, 0);
         return 0;

@@ -290,7 +290,8 @@ template <bool Eight, bool Crack> void Tracer::walk(int64_t start, int32_t x, in
         if (record_ && opt_.singlePixels) {
             __qx_point_ *pts = roomFor(0);
             if (Crack) {
-                count_ = static_cast<size_t>(emitCorners(pts, x, y, 0, 8 + 0) - pts); // E, N, W, S edges
+                count_ =
+                    static_cast<size_t>(emitCorners(pts, x, y, 0, 8 + 0) - pts); // E, N, W, S edges
             } else {
                 pts[0] = {x, y};
                 count_ = 1;
@@ -354,18 +355,10 @@ __qx_point_ *Tracer::emitCorners(__qx_point_ *out, int32_t x, int32_t y, int fro
 {
     for (int d = (from + 1) & ~1; d < to; d += 2) {
         switch (d & 7) {
-        case 0:
-            *out++ = {x + 1, y + 1};
-            break;
-        case 2:
-            *out++ = {x + 1, y};
-            break;
-        case 4:
-            *out++ = {x, y};
-            break;
-        default:
-            *out++ = {x, y + 1};
-            break;
+        case 0: *out++ = {x + 1, y + 1}; break;
+        case 2: *out++ = {x + 1, y}; break;
+        case 4: *out++ = {x, y}; break;
+        default: *out++ = {x, y + 1}; break;
         }
     }
     return out;

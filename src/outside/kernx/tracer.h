@@ -14,10 +14,10 @@ namespace kernx {
 // What to trace and how to write it down (the meanings of flag, mode and
 // param in kernx.h).
 struct TraceOptions {
-    bool allBorders = false;   // flag 1: holes too
-    bool eight = true;         // 8-connected objects
-    bool compress = false;     // run end points only
-    bool crack = false;        // pixel-edge corners instead of pixels
+    bool allBorders = false; // flag 1: holes too
+    bool eight = true;       // 8-connected objects
+    bool compress = false;   // run end points only
+    bool crack = false;      // pixel-edge corners instead of pixels
     bool counterclockwise = true;
     bool singlePixels = true;
     bool frameObjects = true;
@@ -87,7 +87,7 @@ private:
     qx::PoolArray<uint8_t> marks_; // two bits per pixel, indexed like pix_
     qx::PoolArray<int32_t> runs_;  // where one row's pixels change
     int64_t offset_[16] = {};
-    bool record_ = true; // whether the border being walked is wanted
+    bool record_ = true;              // whether the border being walked is wanted
     std::vector<__qx_point_> points_; // the chain being walked: its first count_
     size_t count_ = 0;
 };

@@ -31,9 +31,9 @@ bool clipAxis(int64_t s, int64_t want, int64_t sLimit, int64_t d, int64_t dWant,
 
 extern "C" {
 
-QX_API int32_t qxCopyPixels(const QxImage *src, int32_t x, int32_t y, int32_t width,
-                            int32_t height, QxImage *dst, int32_t dx, int32_t dy,
-                            int32_t dwidth, int32_t dheight) noexcept
+QX_API int32_t qxCopyPixels(const QxImage *src, int32_t x, int32_t y, int32_t width, int32_t height,
+                            QxImage *dst, int32_t dx, int32_t dy, int32_t dwidth,
+                            int32_t dheight) noexcept
 {
     int32_t bpp = usableImage(src);
     if (bpp == 0 || usableImage(dst) != bpp || src->imageType != dst->imageType)
@@ -45,8 +45,8 @@ QX_API int32_t qxCopyPixels(const QxImage *src, int32_t x, int32_t y, int32_t wi
     const size_t bytes = static_cast<size_t>(w * bpp);
     // Rows go bottom-up when the destination lies below the source in the
     // same block, so an overlapping copy never reads a row it already wrote.
-    const bool upwards = reinterpret_cast<uintptr_t>(rowAt(dst, ty)) >
-                         reinterpret_cast<uintptr_t>(rowAt(src, sy));
+    const bool upwards =
+        reinterpret_cast<uintptr_t>(rowAt(dst, ty)) > reinterpret_cast<uintptr_t>(rowAt(src, sy));
     for (int64_t i = 0; i < h; ++i) {
         int64_t r = upwards ? h - 1 - i : i;
         std::memmove(rowAt(dst, ty + r) + tx * bpp, rowAt(src, sy + r) + sx * bpp, bytes);

@@ -43,7 +43,10 @@ Stream *reader(void *handle) noexcept
 // stream failed.
 template <typename Body> int change(Stream *s, Body &&body) noexcept
 {
-    if (qx::guarded(false, [&] { body(); return true; }))
+    if (qx::guarded(false, [&] {
+            body();
+            return true;
+        }))
         return 1;
     s->failed = true;
     return 0;

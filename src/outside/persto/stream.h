@@ -10,7 +10,7 @@ namespace qx::persto {
 
 constexpr uint8_t kMagic[4] = {'Q', 'X', 'P', 'S'};
 constexpr uint32_t kFormat = 1;
-constexpr int64_t kPreamble = 8;    // magic and format
+constexpr int64_t kPreamble = 8;     // magic and format
 constexpr int64_t kBlockHeader = 12; // tag, version, length
 
 enum ItemKind : uint8_t {

@@ -8,8 +8,8 @@
 #include "qx_guard.h"
 
 #include <cstdio>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,8 +42,8 @@ bool hasPreamble(const uint8_t *p, int64_t n) noexcept
 {
     if (n < kPreamble || std::memcmp(p, kMagic, 4) != 0)
         return false;
-    uint32_t format = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 |
-                      uint32_t(p[7]) << 24;
+    uint32_t format =
+        uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
     return format == kFormat;
 }
 

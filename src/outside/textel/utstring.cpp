@@ -29,7 +29,9 @@ size_t textLength(const char *text, size_t max) noexcept
 
 } // namespace
 
-CUtString::CUtString() noexcept : m_pszData(nullptr), m_nLength(0) {}
+CUtString::CUtString() noexcept : m_pszData(nullptr), m_nLength(0)
+{
+}
 
 CUtString::CUtString(const char *text) noexcept : m_pszData(nullptr), m_nLength(0)
 {
