@@ -13,7 +13,7 @@ PYTHON := /usr/bin/python3
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev \
             libfreeimage-dev libtiff-dev libpng-dev libjpeg-dev libpolyclipping-dev libfontconfig-dev fontconfig \
             fonts-dejavu-core fonts-liberation libcairo2-dev libeigen3-dev \
-            libgtk-3-dev xvfb xdotool binutils \
+            libgtk-3-dev xvfb xdotool binutils clang-format git \
             python3 python3-dev pybind11-dev python3-numpy python3-pytest \
             python3-dask python3-distributed
 # Peers that the benchmarks time side by side.
@@ -34,7 +34,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: deps bench-deps format-deps test test-sanitize test-release demo bench install python \
+.PHONY: deps bench-deps format-deps format-check test test-sanitize test-release demo bench install python \
         python-test format clean
 
 deps:
@@ -51,7 +51,7 @@ format-deps:
 # build, so the -O3 vector kernels are tested as users run them.  The release
 # build is the one the Python package and the demo use, so the pytest suite
 # runs against it without a third build.
-test: test-sanitize test-release
+test: format-check test-sanitize test-release
 
 test-sanitize: deps
 	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_TESTS=ON
@@ -85,6 +85,17 @@ install: deps
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qx_libraries
 	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
+
+# Fails when any tracked C or C++ line is not formatted as .clang-format
+# says (the whole tree was formatted once, see .git-blame-ignore-revs);
+# `make format` fixes the lines of an uncommitted change.
+format-check: deps
+	@mkdir -p build; files=$$(git ls-files '*.c' '*.h' '*.cpp' '*.hpp'); \
+	if ! clang-format --dry-run --Werror $$files 2> $(CURDIR)/build/format-check.log; then \
+	  grep -E '^[^ ].*(warning|error):' $(CURDIR)/build/format-check.log | head -n 20; \
+	  echo "format-check: these lines are not formatted; run 'make format' (or clang-format -i FILE)"; \
+	  exit 1; \
+	fi
 
 # Formats the lines the uncommitted change touches (.clang-format); the rest
 # of the tree is left as it is.

@@ -94,6 +94,12 @@ void requireType(const Image &image, int32_t type, const char *what);
 // A view of the image's pixels: (height, width) or (height, width, channels),
 // keeping the handle alive.
 py::array pixelView(const ImagePtr &handle);
+// An image argument as callers pass it: a qx.Image as it is, or a numpy
+// uint8 array (2-d gray, 3-d B, G, R or B, G, R, A) viewed without a copy
+// when C-contiguous and copied otherwise.  With binary set, a 2-d array is
+// read as a binary image and must hold only 0 and 1: anything else (a 0/255
+// mask) is refused with a ValueError that says how to convert it.
+Image imageArg(const py::object &obj, bool binary = false);
 // The path of a str or os.PathLike, as UTF-8.
 std::string pathOf(const py::object &path);
 
@@ -132,5 +138,9 @@ void registerStats(py::module_ &m);
 void registerBank(py::module_ &m);
 void registerCut(py::module_ &m);
 void registerMatch(py::module_ &m);
+void registerMorfo(py::module_ &m);
+void registerFiltra(py::module_ &m);
+void registerMetro(py::module_ &m);
+void registerShapo(py::module_ &m);
 
 } // namespace qxpy

@@ -229,6 +229,46 @@ py::object channel(const Image &src, const std::string &which)
 
 } // namespace
 
+// True when every byte of a 2-d uint8 array is 0 or 1.
+static bool holdsOnlyZeroOne(const py::array &a)
+{
+    const auto *base = static_cast<const uint8_t *>(a.data());
+    const py::ssize_t rows = a.shape(0), cols = a.shape(1);
+    const py::ssize_t rs = a.strides(0), cs = a.strides(1);
+    for (py::ssize_t y = 0; y < rows; ++y) {
+        const uint8_t *row = base + y * rs;
+        uint8_t any = 0;
+        for (py::ssize_t x = 0; x < cols; ++x)
+            any |= row[x * cs] & 0xFE;
+        if (any)
+            return false;
+    }
+    return true;
+}
+
+Image imageArg(const py::object &obj, bool binary)
+{
+    if (py::isinstance<Image>(obj))
+        return obj.cast<Image>();
+    if (!py::isinstance<py::array>(obj))
+        throw py::type_error(std::string("expected a qx.Image or a numpy uint8 array, got ") +
+                             std::string(py::str(py::type::of(obj).attr("__name__"))));
+    const auto a = obj.cast<py::array>();
+    checkArray(a, binary);
+    if (binary && a.ndim() == 2) {
+        bool ok;
+        {
+            py::gil_scoped_release nogil;
+            ok = holdsOnlyZeroOne(a);
+        }
+        if (!ok)
+            throw py::value_error("a binary image holds only 0 and 1, but this array has other "
+                                  "values (a 0/255 mask?): pass (a > 0).astype(numpy.uint8), or "
+                                  "threshold a gray image first");
+    }
+    return fromArray(a, !(a.flags() & py::array::c_style), binary);
+}
+
 py::array pixelView(const ImagePtr &handle)
 {
     const QxImage *img = handle->image;

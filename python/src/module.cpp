@@ -28,4 +28,16 @@ PYBIND11_MODULE(_qx, m)
 #if defined(QX_PY_TRAX)
     qxpy::registerCut(m);
 #endif
+#if defined(QX_PY_MORFO)
+    qxpy::registerMorfo(m);
+#endif
+#if defined(QX_PY_FILTRA)
+    qxpy::registerFiltra(m);
+#endif
+#if defined(QX_PY_METRO)
+    qxpy::registerMetro(m);
+#endif
+#if defined(QX_PY_SHAPO)
+    qxpy::registerShapo(m);
+#endif
 }
