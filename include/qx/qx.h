@@ -8,6 +8,7 @@
 #include "canvo.h"
 #include "colx.h"
 #include "envo.h"
+#include "filtra.h"
 #include "fynd.h"
 #include "geon.h"
 #include "halvo.h"
