@@ -31,6 +31,17 @@ Lifetime.  Every object releases its SDK object when Python drops it;
 ``close()`` or a ``with`` block releases it at once, after which using the
 object raises ValueError.  Nothing is released twice.
 
+Filters and transforms.  ``qx.median(image, k)``, ``qx.box``,
+``qx.gaussian(image, sigma)`` give new images; ``qx.sobel(image, dx, dy)``,
+``qx.scharr`` and ``qx.laplacian`` give int16 arrays shaped like the image
+(``qx.magnitude`` and ``qx.direction`` of two of them, float32).
+``qx.resize(image, width, height, interpolation="bilinear")``,
+``qx.rotate(image, angle, centre=None, expand=False)`` (degrees,
+counter-clockwise on the screen), ``qx.warp_affine(image, matrix, size)`` and
+``qx.warp_perspective`` use OpenCV's pixel-centre convention, so results agree
+with cv2's; ``qx.affine_from_points`` and ``qx.perspective_from_points`` make
+the matrices.  Borders repeat the edge pixel; warps fill from ``fill``.
+
 Threads.  Loading, saving, conversions, thresholds, labelling, contour
 tracing, histograms and feature tables run without the GIL, so several
 Python threads inspect images in parallel.  Images are never changed in

@@ -12,7 +12,8 @@
 // fine bins of one coarse bin are brought up to date only when the median
 // falls in it.  The image is walked in vertical stripes so that the column
 // histograms of a stripe stay in cache.
-#include "filtra_internal.h"
+#include "median_hist.h"
+#include "qx_cpu.h"
 #include "vector_attr.h"
 
 #include <algorithm>
@@ -34,8 +35,10 @@ inline uint8_t hi8(uint8_t a, uint8_t b)
 // One output row of the 3 x 3 median.  r0, r1, r2 are the rows above, at and
 // below, each padded with one pixel (cn bytes) on both sides; lo, mid, hi
 // are scratch rows of n + 2 cn bytes.
-QXF_VECTOR void median3Row(const uint8_t *r0, const uint8_t *r1, const uint8_t *r2, uint8_t *lo,
-                           uint8_t *mid, uint8_t *hi, uint8_t *out, int64_t n, int64_t cn)
+QXF_VECTOR void median3Row(const uint8_t *__restrict r0, const uint8_t *__restrict r1,
+                           const uint8_t *__restrict r2, uint8_t *__restrict lo,
+                           uint8_t *__restrict mid, uint8_t *__restrict hi, uint8_t *__restrict out,
+                           int64_t n, int64_t cn)
 {
     const int64_t padded = n + 2 * cn;
     for (int64_t i = 0; i < padded; ++i) {
@@ -78,113 +81,59 @@ void median3(const Plane &s, const Plane &d)
 
 constexpr int32_t kStripe = 1024; // histogram columns per stripe (bytes of a row)
 
-struct Hist16 {
-    alignas(32) uint16_t v[16];
-};
-
-QXF_VECTOR void addHist(uint16_t *__restrict acc, const uint16_t *__restrict plus,
-                        const uint16_t *__restrict minus)
+void medianStripe(const Plane &s, const Plane &d, int32_t r, int64_t c0, int64_t c1, bool avx2)
 {
-    for (int i = 0; i < 16; ++i)
-        acc[i] = static_cast<uint16_t>(acc[i] + plus[i] - minus[i]);
-}
-
-QXF_VECTOR void sumHists(uint16_t *__restrict acc, const uint16_t *const *cols, int32_t count)
-{
-    for (int i = 0; i < 16; ++i)
-        acc[i] = 0;
-    for (int32_t c = 0; c < count; ++c)
-        for (int i = 0; i < 16; ++i)
-            acc[i] = static_cast<uint16_t>(acc[i] + cols[c][i]);
-}
-
-// One stripe of byte columns [c0, c1) of the destination; the histograms
-// cover the columns [h0, h1) the windows of the stripe reach.
-void medianStripe(const Plane &s, const Plane &d, int32_t r, int64_t c0, int64_t c1)
-{
-    const int64_t cn = s.cn, n = s.rowBytes();
-    const int64_t reach = static_cast<int64_t>(r) * cn;
+    const int64_t reach = static_cast<int64_t>(r) * s.cn;
     const int64_t h0 = std::max<int64_t>(0, c0 - reach);
-    const int64_t h1 = std::min<int64_t>(n, c1 + reach);
+    const int64_t h1 = std::min<int64_t>(s.rowBytes(), c1 + reach);
     const int64_t cols = h1 - h0;
     std::vector<Hist16> coarse(static_cast<size_t>(cols));
     std::vector<Hist16> fine(static_cast<size_t>(cols) * 16);
-    auto addPixel = [&](int64_t col, uint8_t v, int16_t by) {
-        coarse[col].v[v >> 4] = static_cast<uint16_t>(coarse[col].v[v >> 4] + by);
-        fine[col * 16 + (v >> 4)].v[v & 15] =
-            static_cast<uint16_t>(fine[col * 16 + (v >> 4)].v[v & 15] + by);
+    const Stripe st{&s, &d, r, c0, c1, h0, cols, coarse.data(), fine.data()};
+    auto addRow = [&](const uint8_t *row, int16_t by) {
+        row += h0;
+        for (int64_t c = 0; c < cols; ++c) {
+            const uint8_t v = row[c];
+            coarse[c].v[v >> 4] = static_cast<uint16_t>(coarse[c].v[v >> 4] + by);
+            uint16_t &f = fine[c * 16 + (v >> 4)].v[v & 15];
+            f = static_cast<uint16_t>(f + by);
+        }
     };
-    for (int32_t yy = -r; yy <= r; ++yy) {
-        const uint8_t *row = s.row(clampIndex(yy, s.height));
-        for (int64_t c = 0; c < cols; ++c)
-            addPixel(c, row[h0 + c], 1);
-    }
-    const int32_t k = 2 * r + 1;
-    const uint32_t rank = static_cast<uint32_t>(k) * k / 2;
-    const int32_t w = s.width;
-    std::vector<const uint16_t *> window(static_cast<size_t>(k));
+    for (int32_t yy = -r; yy <= r; ++yy)
+        addRow(s.row(clampIndex(yy, s.height)), 1);
     for (int32_t y = 0; y < s.height; ++y) {
         if (y > 0) {
             const uint8_t *gone = s.row(clampIndex(y - r - 1, s.height));
             const uint8_t *come = s.row(clampIndex(y + r, s.height));
-            if (gone != come)
-                for (int64_t c = 0; c < cols; ++c) {
-                    addPixel(c, gone[h0 + c], -1);
-                    addPixel(c, come[h0 + c], 1);
-                }
-        }
-        uint8_t *out = d.row(y);
-        for (int64_t ch = 0; ch < cn; ++ch) {
-            // Pixels x0 .. x1 - 1 of this channel lie in the stripe.
-            const int64_t x0 = (c0 - ch + cn - 1) / cn, x1 = (c1 - ch + cn - 1) / cn;
-            if (x0 >= x1)
-                continue;
-            // Histogram index of pixel x (clamped to the image) of this channel.
-            auto colOf = [&](int64_t x) { return clampIndex(x, w) * cn + ch - h0; };
-            Hist16 hc;
-            for (int32_t i = 0; i < k; ++i)
-                window[i] = coarse[colOf(x0 - r + i)].v;
-            sumHists(hc.v, window.data(), k);
-            Hist16 hf[16];
-            int64_t fresh[16]; // the x each fine segment was last brought to
-            for (int b = 0; b < 16; ++b)
-                fresh[b] = INT64_MIN / 2;
-            for (int64_t x = x0; x < x1; ++x) {
-                uint32_t below = 0;
-                int b = 0;
-                while (b < 15 && below + hc.v[b] <= rank)
-                    below += hc.v[b++];
-                if (x - fresh[b] >= k) {
-                    for (int32_t i = 0; i < k; ++i)
-                        window[i] = fine[colOf(x - r + i) * 16 + b].v;
-                    sumHists(hf[b].v, window.data(), k);
-                } else {
-                    for (int64_t xx = fresh[b] + 1; xx <= x; ++xx)
-                        addHist(hf[b].v, fine[colOf(xx + r) * 16 + b].v,
-                                fine[colOf(xx - r - 1) * 16 + b].v);
-                }
-                fresh[b] = x;
-                int v = 0;
-                while (v < 15 && below + hf[b].v[v] <= rank)
-                    below += hf[b].v[v++];
-                out[x * cn + ch] = static_cast<uint8_t>(b * 16 + v);
-                if (x + 1 < x1)
-                    addHist(hc.v, coarse[colOf(x + r + 1)].v, coarse[colOf(x - r)].v);
+            if (gone != come) {
+                addRow(gone, -1);
+                addRow(come, 1);
             }
         }
+        if (avx2)
+            slideRowAvx2(st, d.row(y));
+        else
+            slideRowBase(st, d.row(y));
     }
 }
 
 void medianHistogram(const Plane &s, const Plane &d, int32_t r)
 {
     const int64_t n = s.rowBytes();
+    const bool avx2 = qx::cpuHasAvx2();
     // Stripes hold whole pixels.
     const int64_t stripe = std::max<int64_t>(s.cn, kStripe / s.cn * s.cn);
     for (int64_t c0 = 0; c0 < n; c0 += stripe)
-        medianStripe(s, d, r, c0, std::min(n, c0 + stripe));
+        medianStripe(s, d, r, c0, std::min(n, c0 + stripe), avx2);
 }
 
 } // namespace
+
+void slideRowBase(const Stripe &st, uint8_t *out)
+{
+    for (int64_t ch = 0; ch < st.s->cn; ++ch)
+        slideChannel<ScalarOps>(st, out, ch);
+}
 
 } // namespace qx::filtra
 
