@@ -1,0 +1,443 @@
+// threshold.cpp - fixed thresholds, Otsu and triangle levels, and adaptive
+// thresholds against the local mean.
+#include "morfo_internal.h"
+
+#include "qx_cpu.h"
+#include "qx_guard.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+using namespace qx;
+using namespace qx::morfo;
+
+namespace {
+
+using Histogram = int64_t[256];
+
+void histogramOf(const Plane &p, Histogram h) noexcept
+{
+    std::memset(h, 0, sizeof(Histogram));
+    // Four tables so that runs of one value do not wait on one counter.
+    int64_t part[4][256] = {};
+    for (int32_t y = 0; y < p.height; ++y) {
+        const uint8_t *row = p.row(y);
+        int32_t x = 0;
+        for (; x + 4 <= p.width; x += 4) {
+            ++part[0][row[x]];
+            ++part[1][row[x + 1]];
+            ++part[2][row[x + 2]];
+            ++part[3][row[x + 3]];
+        }
+        for (; x < p.width; ++x)
+            ++part[0][row[x]];
+    }
+    for (int i = 0; i < 256; ++i)
+        h[i] = part[0][i] + part[1][i] + part[2][i] + part[3][i];
+}
+
+// Otsu's level: the first level of largest between-class variance, the
+// level itself in the dark class.  The running class means are kept as
+// OpenCV keeps them, so ties and near-ties come out the same.
+int32_t otsuLevel(const Histogram h, int64_t total) noexcept
+{
+    const double scale = 1.0 / static_cast<double>(total);
+    double mu = 0;
+    for (int i = 0; i < 256; ++i)
+        mu += i * static_cast<double>(h[i]);
+    mu *= scale;
+    double mu1 = 0, q1 = 0, maxSigma = 0;
+    int32_t level = 0;
+    for (int i = 0; i < 256; ++i) {
+        const double p = static_cast<double>(h[i]) * scale;
+        mu1 *= q1;
+        q1 += p;
+        const double q2 = 1.0 - q1;
+        if ((q1 < q2 ? q1 : q2) < FLT_EPSILON || (q1 > q2 ? q1 : q2) > 1.0 - FLT_EPSILON)
+            continue;
+        mu1 = (mu1 + i * p) / q1;
+        const double mu2 = (mu - q1 * mu1) / q2;
+        const double sigma = q1 * q2 * (mu1 - mu2) * (mu1 - mu2);
+        if (sigma > maxSigma) {
+            maxSigma = sigma;
+            level = i;
+        }
+    }
+    return level;
+}
+
+// The triangle level: the histogram is read from its peak towards the
+// longer tail; the level is the bin farthest from the line joining the
+// peak to the tail's end, less one, on the dark side of the split.
+int32_t triangleLevel(const Histogram hist) noexcept
+{
+    int64_t h[256];
+    std::memcpy(h, hist, sizeof(h));
+    int left = 0, right = 0, peak = 0;
+    int64_t top = 0;
+    for (int i = 0; i < 256; ++i)
+        if (h[i] > 0) {
+            left = i;
+            break;
+        }
+    if (left > 0)
+        --left;
+    for (int i = 255; i > 0; --i)
+        if (h[i] > 0) {
+            right = i;
+            break;
+        }
+    if (right < 255)
+        ++right;
+    for (int i = 0; i < 256; ++i)
+        if (h[i] > top) {
+            top = h[i];
+            peak = i;
+        }
+    bool flipped = false;
+    if (peak - left < right - peak) {
+        flipped = true;
+        for (int i = 0, j = 255; i < j; ++i, --j) {
+            const int64_t t = h[i];
+            h[i] = h[j];
+            h[j] = t;
+        }
+        left = 255 - right;
+        peak = 255 - peak;
+    }
+    int level = left;
+    const double a = static_cast<double>(top), b = left - peak;
+    double dist = 0;
+    for (int i = left + 1; i <= peak; ++i) {
+        const double d = a * i + b * static_cast<double>(h[i]);
+        if (d > dist) {
+            dist = d;
+            level = i;
+        }
+    }
+    --level;
+    if (flipped)
+        level = 255 - level;
+    return level < 0 ? 0 : level > 255 ? 255 : level;
+}
+
+// Lookup table of a fixed threshold: which of the 256 values become 1.
+bool fixedTable(int32_t compare, double level, double level2, uint8_t table[256]) noexcept
+{
+    for (int v = 0; v < 256; ++v) {
+        bool set = false;
+        switch (compare) {
+        case QMF_ABOVE: set = v > level; break;
+        case QMF_AT_OR_ABOVE: set = v >= level; break;
+        case QMF_BELOW: set = v < level; break;
+        case QMF_AT_OR_BELOW: set = v <= level; break;
+        case QMF_BETWEEN: set = v >= level && v <= level2; break;
+        default: return false;
+        }
+        table[v] = set ? 1 : 0;
+    }
+    return true;
+}
+
+QxImage *threshold(const QxImage *src, QxImage *dst, int32_t compare, double level,
+                   double level2) noexcept
+{
+    Plane s;
+    if (int32_t err = sourcePlane(src, QIT_GRAY, 0, &s))
+        return fail(err, static_cast<QxImage *>(nullptr));
+    uint8_t table[256];
+    if (std::isnan(level) || (compare == QMF_BETWEEN && std::isnan(level2)) ||
+        !fixedTable(compare, level, level2, table))
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
+    Target target;
+    if (int32_t err = target.prepare(src, dst, QIT_BIN, s.width, s.height))
+        return fail(err, static_cast<QxImage *>(nullptr));
+    const Plane &out = target.plane();
+    // Above and below are one comparison with a byte, which vectorises.
+    int32_t cut = -1;
+    bool aboveCut = true;
+    if (compare == QMF_ABOVE || compare == QMF_AT_OR_ABOVE || compare == QMF_BELOW ||
+        compare == QMF_AT_OR_BELOW) {
+        // The first value whose answer differs from value 0's.
+        cut = 256;
+        for (int v = 1; v < 256; ++v)
+            if (table[v] != table[0]) {
+                cut = v;
+                break;
+            }
+        aboveCut = table[0] == 0;
+    }
+    for (int32_t y = 0; y < s.height; ++y) {
+        const uint8_t *in = s.row(y);
+        uint8_t *o = out.row(y);
+        if (cut >= 0 && aboveCut) {
+            const int c = cut;
+            for (int32_t x = 0; x < s.width; ++x)
+                o[x] = in[x] >= c;
+        } else if (cut >= 0) {
+            const int c = cut;
+            for (int32_t x = 0; x < s.width; ++x)
+                o[x] = in[x] < c;
+        } else {
+            for (int32_t x = 0; x < s.width; ++x)
+                o[x] = table[in[x]];
+        }
+    }
+    return target.finish();
+}
+
+int32_t thresholdLevel(const QxImage *src, int32_t method) noexcept
+{
+    Plane s;
+    if (int32_t err = sourcePlane(src, QIT_GRAY, 0, &s))
+        return fail(err, -1);
+    if (method != QMF_LEVEL_OTSU && method != QMF_LEVEL_TRIANGLE)
+        return fail(QX_ERR_BAD_ARGUMENT, -1);
+    Histogram h;
+    histogramOf(s, h);
+    return method == QMF_LEVEL_OTSU ? otsuLevel(h, static_cast<int64_t>(s.width) * s.height)
+                                    : triangleLevel(h);
+}
+
+// ---- adaptive ----------------------------------------------------------------
+
+// Weights of the Gaussian of sigma 0.3 ((n - 1) / 2 - 1) + 0.8 (with
+// fixed tables up to 7), normalised in double and kept as floats: the
+// weights OpenCV's getGaussianKernel gives for 32-bit floats.
+bool gaussianWeights(int32_t n, float *w) noexcept
+{
+    static const double k3[] = {0.25, 0.5, 0.25};
+    static const double k5[] = {0.0625, 0.25, 0.375, 0.25, 0.0625};
+    static const double k7[] = {0.03125, 0.109375, 0.21875, 0.28125, 0.21875, 0.109375, 0.03125};
+    if (n <= 7) {
+        const double *t = n == 3 ? k3 : n == 5 ? k5 : k7;
+        for (int32_t i = 0; i < n; ++i)
+            w[i] = static_cast<float>(t[i]);
+        return true;
+    }
+    PoolArray<double> k(n);
+    if (!k)
+        return false;
+    const int32_t half = n / 2;
+    const double sigma = n * 0.15 + 0.35;
+    const double scale2 = -0.125 / (sigma * sigma);
+    double sum = 0;
+    for (int32_t i = 0, x = 1 - n; i < half; ++i, x += 2) {
+        k[i] = std::exp(static_cast<double>(x) * x * scale2);
+        sum += k[i];
+    }
+    sum = sum * 2 + 1;
+    const double inv = 1.0 / sum;
+    for (int32_t i = 0; i < half; ++i)
+        w[i] = w[n - 1 - i] = static_cast<float>(k[i] * inv);
+    w[half] = static_cast<float>(inv);
+    return true;
+}
+
+// Rows of the picture padded by repeating its border pixels r times on
+// each side, r rows above and below likewise (row index clamped).
+inline const uint8_t *clampedRow(const Plane &s, int64_t y) noexcept
+{
+    return s.row(y < 0 ? 0 : y >= s.height ? s.height - 1 : y);
+}
+
+void padRow(const uint8_t *row, int32_t width, int32_t r, uint8_t *out) noexcept
+{
+    std::memset(out, row[0], static_cast<size_t>(r));
+    std::memcpy(out + r, row, static_cast<size_t>(width));
+    std::memset(out + r + width, row[width - 1], static_cast<size_t>(r));
+}
+
+// Local mean of a block: column sums kept per column as rows enter and
+// leave, then a running sum along the row; the mean is the sum over the
+// n = block^2 pixels rounded to nearest (n is odd, so there is never a tie).
+bool meanRows(const Plane &s, int32_t block, const Plane &out, const uint8_t *table) noexcept
+{
+    const int32_t r = block / 2, width = s.width;
+    const int64_t len = static_cast<int64_t>(width) + 2 * r;
+    PoolArray<uint32_t> cols(len);
+    PoolArray<uint8_t> padded(len);
+    PoolArray<uint8_t> leaving(len);
+    if (!cols || !padded || !leaving)
+        return false;
+    const uint32_t n = static_cast<uint32_t>(block) * block;
+    // round(S / n) = floor((2 S + n) / (2 n)), by a reciprocal of 2 n
+    // rounded up: exact while (2 S + n) 2 n < 2^40, which holds for blocks
+    // up to 181; larger blocks divide.
+    const uint64_t twoN = 2ull * n;
+    const uint64_t magic = ((uint64_t{1} << 40) + twoN - 1) / twoN;
+    const bool byMagic = block <= 181;
+    std::memset(cols.get(), 0, static_cast<size_t>(len) * sizeof(uint32_t));
+    for (int64_t j = -r; j <= r; ++j) {
+        padRow(clampedRow(s, j), width, r, padded.get());
+        for (int64_t x = 0; x < len; ++x)
+            cols[x] += padded[x];
+    }
+    for (int32_t y = 0; y < s.height; ++y) {
+        if (y > 0) {
+            padRow(clampedRow(s, y + r), width, r, padded.get());
+            padRow(clampedRow(s, static_cast<int64_t>(y) - r - 1), width, r, leaving.get());
+            uint32_t *c = cols.get();
+            const uint8_t *in = padded.get(), *outgoing = leaving.get();
+            for (int64_t x = 0; x < len; ++x)
+                c[x] += static_cast<uint32_t>(in[x]) - outgoing[x];
+        }
+        uint64_t sum = 0;
+        for (int32_t x = 0; x < block - 1; ++x)
+            sum += cols[x];
+        const uint8_t *in = s.row(y);
+        uint8_t *o = out.row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            sum += cols[x + block - 1];
+            const uint32_t mean = byMagic ? static_cast<uint32_t>(((2 * sum + n) * magic) >> 40)
+                                          : static_cast<uint32_t>((2 * sum + n) / twoN);
+            o[x] = table[in[x] + 255 - mean];
+            sum -= cols[x];
+        }
+    }
+    return true;
+}
+
+// Gaussian-weighted local mean in 32-bit floats, rounded to nearest (ties
+// to even).  The sums are formed in the order OpenCV's float filters form
+// them, each step a fused multiply-add, so the means come out bit for bit:
+// along the row every weight in turn from the left, down the column the
+// centre first and then the pairs of rows at equal distance, outward.
+template <bool Wide>
+[[gnu::always_inline]] inline void gaussianMeans(const Plane &s, int32_t block, const float *w,
+                                                 float *padded, float *ring, float *acc,
+                                                 const Plane &out, const uint8_t *table) noexcept
+{
+    const int32_t r = block / 2, width = s.width;
+    auto rowPass = [&](int64_t y, float *dstRow) {
+        const uint8_t *in = clampedRow(s, y);
+        for (int32_t i = 0; i < r; ++i) {
+            padded[i] = in[0];
+            padded[r + width + i] = in[width - 1];
+        }
+        for (int32_t x = 0; x < width; ++x)
+            padded[r + x] = in[x];
+        for (int32_t x = 0; x < width; ++x)
+            dstRow[x] = 0.0f;
+        for (int32_t i = 0; i < block; ++i) {
+            const float k = w[i];
+            const float *q = padded + i;
+            for (int32_t x = 0; x < width; ++x)
+                dstRow[x] = __builtin_fmaf(q[x], k, dstRow[x]);
+        }
+    };
+    auto slot = [&](int64_t y) { return ring + ((y + r) % block) * width; };
+    for (int64_t j = -r; j < r; ++j)
+        rowPass(j, slot(j));
+    for (int32_t y = 0; y < s.height; ++y) {
+        rowPass(static_cast<int64_t>(y) + r, slot(static_cast<int64_t>(y) + r));
+        const float *centre = slot(y);
+        const float kc = w[r];
+        for (int32_t x = 0; x < width; ++x)
+            acc[x] = kc * centre[x];
+        for (int32_t i = 1; i <= r; ++i) {
+            const float k = w[r + i];
+            const float *below = slot(static_cast<int64_t>(y) + i);
+            const float *above = slot(static_cast<int64_t>(y) - i);
+            for (int32_t x = 0; x < width; ++x)
+                acc[x] = __builtin_fmaf(below[x] + above[x], k, acc[x]);
+        }
+        const uint8_t *in = s.row(y);
+        uint8_t *o = out.row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            const float m = __builtin_nearbyintf(acc[x]);
+            const int32_t mean = m < 0.0f ? 0 : m > 255.0f ? 255 : static_cast<int32_t>(m);
+            o[x] = table[in[x] + 255 - mean];
+        }
+    }
+}
+
+__attribute__((target("avx2,fma"))) void
+gaussianMeansWide(const Plane &s, int32_t block, const float *w, float *padded, float *ring,
+                  float *acc, const Plane &out, const uint8_t *table) noexcept
+{
+    gaussianMeans<true>(s, block, w, padded, ring, acc, out, table);
+}
+
+void gaussianMeansPlain(const Plane &s, int32_t block, const float *w, float *padded, float *ring,
+                        float *acc, const Plane &out, const uint8_t *table) noexcept
+{
+    gaussianMeans<false>(s, block, w, padded, ring, acc, out, table);
+}
+
+bool gaussianRows(const Plane &s, int32_t block, const Plane &out, const uint8_t *table) noexcept
+{
+    const int64_t width = s.width;
+    PoolArray<float> w(block);
+    PoolArray<float> padded(width + block);
+    PoolArray<float> ring(static_cast<int64_t>(block) * width); // the block's row passes
+    PoolArray<float> acc(width);
+    if (!w || !padded || !ring || !acc || !gaussianWeights(block, w.get()))
+        return false;
+    if (cpuHasAvx2Fma())
+        gaussianMeansWide(s, block, w.get(), padded.get(), ring.get(), acc.get(), out, table);
+    else
+        gaussianMeansPlain(s, block, w.get(), padded.get(), ring.get(), acc.get(), out, table);
+    return true;
+}
+
+QxImage *adaptive(const QxImage *src, QxImage *dst, int32_t method, int32_t block, double offset,
+                  int32_t compare) noexcept
+{
+    Plane s;
+    if (int32_t err = sourcePlane(src, QIT_GRAY, 0, &s))
+        return fail(err, static_cast<QxImage *>(nullptr));
+    if ((method != QMF_ADAPTIVE_MEAN && method != QMF_ADAPTIVE_GAUSSIAN) ||
+        (compare != QMF_ABOVE && compare != QMF_BELOW) || !std::isfinite(offset))
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
+    // Blocks of up to 2^15 - 1 keep every sum well inside 64 bits and the
+    // Gaussian's row values inside 16.
+    if (block < 3 || block % 2 == 0 || block > 32767)
+        return fail(QX_ERR_BAD_SIZE, static_cast<QxImage *>(nullptr));
+    // v - m against the offset, as a table of the 511 differences.
+    uint8_t table[511];
+    const double bounded = offset > 1e6 ? 1e6 : offset < -1e6 ? -1e6 : offset;
+    if (compare == QMF_ABOVE) {
+        const int32_t delta = static_cast<int32_t>(std::ceil(bounded));
+        for (int i = 0; i < 511; ++i)
+            table[i] = i - 255 > -delta;
+    } else {
+        const int32_t delta = static_cast<int32_t>(std::floor(bounded));
+        for (int i = 0; i < 511; ++i)
+            table[i] = i - 255 <= -delta;
+    }
+    Target target;
+    if (int32_t err = target.prepare(src, dst, QIT_BIN, s.width, s.height))
+        return fail(err, static_cast<QxImage *>(nullptr));
+    const bool ok = method == QMF_ADAPTIVE_MEAN ? meanRows(s, block, target.plane(), table)
+                                                : gaussianRows(s, block, target.plane(), table);
+    if (!ok)
+        return fail(QX_ERR_NO_MEMORY, static_cast<QxImage *>(nullptr));
+    return target.finish();
+}
+
+} // namespace
+
+extern "C" {
+
+QX_API QxImage *qmfThreshold(const QxImage *src, QxImage *dst, int32_t compare, double level,
+                             double level2) noexcept
+{
+    return guardedNoMemory(static_cast<QxImage *>(nullptr),
+                           [&] { return threshold(src, dst, compare, level, level2); });
+}
+
+QX_API int32_t qmfThresholdLevel(const QxImage *src, int32_t method) noexcept
+{
+    return guardedNoMemory(-1, [&] { return thresholdLevel(src, method); });
+}
+
+QX_API QxImage *qmfAdaptiveThreshold(const QxImage *src, QxImage *dst, int32_t method,
+                                     int32_t blockSize, double offset, int32_t compare) noexcept
+{
+    return guardedNoMemory(static_cast<QxImage *>(nullptr),
+                           [&] { return adaptive(src, dst, method, blockSize, offset, compare); });
+}
+
+} // extern "C"
