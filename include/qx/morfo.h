@@ -201,10 +201,13 @@ QX_API QxMatrix *qmfDistanceTransform(const QxImage *src, QxMatrix *dst) QX_NOEX
  * are the peaks of the distance transform (pixels at least as far from the
  * background as every pixel within minRadius of them), peaks closer than
  * minRadius joined into one seed; the seeds then grow down the distance
- * transform (a marker watershed) and pixels where two grown parts meet
- * become 0.  Objects of about minRadius pixels in radius or more that
- * overlap less than they are wide come apart; an object without a seed of
- * its own is kept whole.  minRadius is at least 1. */
+ * transform, farthest pixels first (a marker watershed).  Where two grown
+ * parts meet, they stay one object when the distance there is within
+ * minRadius / 2 of the lower of their two peaks (a ragged outline or a
+ * bump, not a neck), and are divided by 0 pixels otherwise.  So objects of
+ * about minRadius pixels in radius or more, joined by a neck narrower than
+ * themselves, come apart; an object without a seed of its own is kept
+ * whole.  minRadius is at least 1. */
 QX_API QxImage *qmfSplitTouching(const QxImage *src, QxImage *dst, double minRadius) QX_NOEXCEPT;
 
 QX_END_DECLS

@@ -42,6 +42,18 @@ counter-clockwise on the screen), ``qx.warp_affine(image, matrix, size)`` and
 with cv2's; ``qx.affine_from_points`` and ``qx.perspective_from_points`` make
 the matrices.  Borders repeat the edge pixel; warps fill from ``fill``.
 
+Thresholds and morphology.  ``qx.threshold(image, level)`` sets the pixels at
+or above level; ``compare=`` picks "above", "below", "at_or_below" or
+"between" (with ``level2``), and ``method="otsu"`` or ``"triangle"`` computes
+the level (``qx.threshold_level``), which belongs to the dark class.
+``qx.adaptive_threshold``, ``qx.erode / dilate / open / close / morphology``
+with ``qx.element("rect" | "ellipse" | "cross", w, h)`` or a numpy array,
+``qx.fill_holes``, ``qx.remove_small``, ``qx.keep_largest``, ``qx.thin``,
+``qx.distance_transform`` (a float32 array) and ``qx.split_touching`` give the
+same results as OpenCV's functions of those names where OpenCV has one.
+Binary arguments given as numpy arrays must hold 0 and 1: a 0/255 mask is
+refused with a ValueError rather than read as 255-valued blobs.
+
 Threads.  Loading, saving, conversions, thresholds, labelling, contour
 tracing, histograms and feature tables run without the GIL, so several
 Python threads inspect images in parallel.  Images are never changed in

@@ -212,6 +212,23 @@ QxImage *splitTouching(const QxImage *src, QxImage *dst, double minRadius)
                 label[static_cast<size_t>(y) * width + x] = r.label + 1;
         }
     }
+    // Each seed's part, its peak (the farthest pixel of the seed) and the
+    // part it has merged into.
+    const int32_t parts = lab.componentCount() + 1;
+    std::vector<int32_t> parent(static_cast<size_t>(parts));
+    std::vector<float> peak(static_cast<size_t>(parts), 0.0f);
+    for (int32_t i = 0; i < parts; ++i)
+        parent[i] = i;
+    for (int64_t i = 0; i < n; ++i)
+        if (label[i] > 0)
+            peak[label[i]] = dist[i] > peak[label[i]] ? dist[i] : peak[label[i]];
+    auto findPart = [&](int32_t p) {
+        while (parent[p] != p) {
+            parent[p] = parent[parent[p]];
+            p = parent[p];
+        }
+        return p;
+    };
     // Grow from the seeds, farthest from the background first, ties in the
     // order they were reached.
     struct Item {
@@ -243,24 +260,45 @@ QxImage *splitTouching(const QxImage *src, QxImage *dst, double minRadius)
     for (int64_t i = 0; i < n; ++i)
         if (label[i] > 0)
             enqueueAround(i);
+    // Parts that meet where the distance is within `shallow` of the lower
+    // of their two peaks are one object with a ragged outline (or a bump),
+    // not two: they merge instead of being divided (the peaks' dynamics).
+    const double shallow = minRadius / 2;
     while (!queue.empty()) {
         const int64_t at = queue.top().at;
+        const double here = queue.top().d;
         queue.pop();
-        int32_t part = 0;
-        bool meets = false;
+        int32_t roots[8];
+        int32_t count = 0;
         visitNeighbours(at, [&](int64_t nb) {
-            if (label[nb] > 0) {
-                if (part == 0)
-                    part = label[nb];
-                else if (label[nb] != part)
-                    meets = true;
-            }
+            if (label[nb] <= 0)
+                return;
+            const int32_t r = findPart(label[nb]);
+            for (int32_t i = 0; i < count; ++i)
+                if (roots[i] == r)
+                    return;
+            roots[count++] = r;
         });
+        // Highest peak first (insertion sort of at most 8); each other part
+        // joins it or divides from it.
+        for (int32_t i = 1; i < count; ++i)
+            for (int32_t j = i; j > 0 && peak[roots[j]] > peak[roots[j - 1]]; --j) {
+                const int32_t t = roots[j];
+                roots[j] = roots[j - 1];
+                roots[j - 1] = t;
+            }
+        bool meets = false;
+        for (int32_t i = 1; i < count; ++i) {
+            if (peak[roots[i]] - here < shallow)
+                parent[roots[i]] = roots[0];
+            else
+                meets = true;
+        }
         if (meets) {
             label[at] = -1;
             continue;
         }
-        label[at] = part;
+        label[at] = roots[0];
         enqueueAround(at);
     }
     const Plane &out = target.plane();
