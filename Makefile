@@ -111,15 +111,17 @@ DEMO_LOG = $(BUILD_RELEASE)/demo-build.log
 
 demo: deps
 	@mkdir -p $(BUILD_RELEASE)
-	@echo "building qxenhance, qxcuts and qxinspect (release; log in $(DEMO_LOG)) ..."
+	@echo "building qxenhance, qxcuts, qxcoins and qxinspect (release; log in $(DEMO_LOG)) ..."
 	@{ cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF && \
-	   cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxenhance qxinspect qxcuts; } \
+	   cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxenhance qxinspect qxcuts qxcoins; } \
 	   > $(DEMO_LOG) 2>&1 || { tail -n 40 $(DEMO_LOG); echo "build failed: see $(DEMO_LOG)"; exit 1; }
 	@echo
 	@mkdir -p $(BUILD_RELEASE)/enhance
 	@cd $(BUILD_RELEASE) && ./bin/qxenhance $(CURDIR)/examples/parts.png enhance
 	@echo
 	@cd $(BUILD_RELEASE) && ./bin/qxcuts
+	@echo
+	@cd $(BUILD_RELEASE) && ./bin/qxcoins
 	@echo
 	@cd $(BUILD_RELEASE) && ./bin/qxinspect
 
