@@ -145,10 +145,15 @@ namespace {
 // (cx, cy - b) -> start, built from its first quadrant by the midpoint rule
 // on F(x, y) = B x^2 + A y^2 - A B: first stepping y while the curve is
 // steep, then stepping x.  Returns the number of points, at most count.
+//
+// The steep part keeps its decision value in single precision, as the
+// raster has always been drawn, so every point of it stays where stored
+// cuts expect it.  The shallow part starts from the true midpoint, and a
+// tall thin ellipse whose steep part runs out at x = 0 below b goes on up
+// the axis to (0, b): every raster reaches its four axis ends.
 int32_t rasterEllipse(int32_t a, int32_t b, int32_t cx, int32_t cy, __qx_point_ *pts,
                       int32_t count) noexcept
 {
-    const double A = static_cast<double>(a) * a, B = static_cast<double>(b) * b;
     int32_t q = 0;
     auto emit = [&](int32_t x, int32_t y) {
         QX_PRECONDITION(q < count);
@@ -156,19 +161,24 @@ int32_t rasterEllipse(int32_t a, int32_t b, int32_t cx, int32_t cy, __qx_point_ 
             pts[q++] = {x, y};
     };
     int32_t x = a, y = 0;
-    double d = A + B * (0.25 - a); // F(a - 0.5, 1)
-    while (B * (x - 0.5) > A * (y + 1)) {
-        emit(cx + x, cy + y);
-        if (d <= -0.000001) {
-            d += A * (2.0 * y + 3);
-        } else {
-            d += A * (2.0 * y + 3) + B * (2 - 2.0 * x);
-            x -= 1;
+    {
+        const float A = static_cast<float>(a) * static_cast<float>(a);
+        const float B = static_cast<float>(b) * static_cast<float>(b);
+        float d = A + B * (0.25f - static_cast<float>(a)); // F(a - 0.5, 1)
+        while (B * (static_cast<float>(x) - 0.5f) > A * static_cast<float>(y + 1)) {
+            emit(cx + x, cy + y);
+            if (d <= -0.000001f) {
+                d += A * static_cast<float>(2 * y + 3);
+            } else {
+                d += A * static_cast<float>(2 * y + 3) + B * static_cast<float>(2 - 2 * x);
+                x -= 1;
+            }
+            y += 1;
         }
-        y += 1;
     }
+    const double A = static_cast<double>(a) * a, B = static_cast<double>(b) * b;
     // The second part starts from the midpoint (x - 1, y + 0.5) itself.
-    d = B * (x - 1.0) * (x - 1.0) + A * (y + 0.5) * (y + 0.5) - A * B;
+    double d = B * (x - 1.0) * (x - 1.0) + A * (y + 0.5) * (y + 0.5) - A * B;
     while (x >= 0) {
         emit(cx + x, cy + y);
         if (d <= -0.000001) {
@@ -179,6 +189,9 @@ int32_t rasterEllipse(int32_t a, int32_t b, int32_t cx, int32_t cy, __qx_point_ 
         }
         x -= 1;
     }
+    if (q > 0)
+        for (int32_t top = pts[q - 1].y - cy + 1; top <= b; ++top)
+            emit(cx, cy + top);
     // Mirror into the second quadrant, then both into the lower half, each
     // in reverse so the run stays closed.
     const int32_t quarter = q;

@@ -244,6 +244,67 @@ TEST(TraxShapes, EllipseRaster)
     EXPECT_NEAR(r.right - r.left, 16, 1);
 }
 
+// Every raster ellipse passes its four axis ends, tall thin ones included
+// (their steep part reaches the axis below the end), and each point lies
+// within a pixel of the ellipse.
+TEST(TraxShapes, EllipseRasterReachesAxisEnds)
+{
+    const int radii[][2] = {{1, 1},   {2, 53},    {3, 15},    {1, 10}, {1, 100},
+                            {100, 1}, {53, 2},    {5, 5},     {20, 8}, {8, 20},
+                            {7, 40},  {295, 208}, {208, 295}, {4, 9},  {31, 30}};
+    Cut e = makeCut(QCT_ELLIPSE);
+    for (const auto &r : radii) {
+        const int rx = r[0], ry = r[1];
+        qctSetGeometry(e.get(), 2, rx);
+        qctSetGeometry(e.get(), 3, ry);
+        qctUpdateMap(e.get());
+        const QxPath *p = qctGetAt(e.get(), 0);
+        ASSERT_NE(p, nullptr) << rx << " x " << ry;
+        EXPECT_LE(p->length, 8 * std::max(rx, ry)) << rx << " x " << ry;
+        bool right = false, bottom = false, left = false, top = false;
+        for (int32_t i = 0; i < p->length; ++i) {
+            const int x = static_cast<int>(p->pItemArray[i].x) - 30;
+            const int y = static_cast<int>(p->pItemArray[i].y) - 30;
+            right |= x == rx && y == 0;
+            bottom |= x == 0 && y == ry;
+            left |= x == -rx && y == 0;
+            top |= x == 0 && y == -ry;
+            // Within a pixel of the true curve, measured against a dense
+            // sampling of it.
+            auto gap = [&](double t) {
+                return std::hypot(x - rx * std::cos(t), y - ry * std::sin(t));
+            };
+            double nearest = 1e9, best = 0;
+            for (int k = 0; k < 256; ++k)
+                if (gap(k * (2 * M_PI / 256)) < nearest) {
+                    nearest = gap(k * (2 * M_PI / 256));
+                    best = k * (2 * M_PI / 256);
+                }
+            for (int k = -64; k <= 64; ++k)
+                nearest = std::min(nearest, gap(best + k * (2 * M_PI / 256 / 64)));
+            EXPECT_LE(nearest, 1.0) << rx << " x " << ry << " item " << i;
+        }
+        EXPECT_TRUE(right && bottom && left && top) << rx << " x " << ry;
+    }
+}
+
+// The steep part's decision values are single-precision: at 295 x 208 the
+// float sums step x one row later than exact arithmetic would.
+TEST(TraxShapes, EllipseRasterSinglePrecisionSteps)
+{
+    Cut e = makeCut(QCT_ELLIPSE);
+    qctSetGeometry(e.get(), 2, 295);
+    qctSetGeometry(e.get(), 3, 208);
+    qctUpdateMap(e.get());
+    const struct {
+        int item, dx, dy;
+    } expect[] = {{0, 295, 0}, {54, 285, 54}, {55, 285, 55}, {56, 284, 56}};
+    for (const auto &c : expect) {
+        EXPECT_EQ(item(e.get(), 0, c.item).x, 30 + c.dx) << c.item;
+        EXPECT_EQ(item(e.get(), 0, c.item).y, 30 + c.dy) << c.item;
+    }
+}
+
 TEST(TraxShapes, VertexShapes)
 {
     Cut poly = makeCut(QCT_POLYGON);
