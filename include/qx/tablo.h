@@ -80,9 +80,16 @@ QX_API _qx_size_ qxmGetDims(const QxMatrix *m) QX_NOEXCEPT;
 QX_API QxMatrix *qxmGetSub(const QxMatrix *src, QxMatrix *dst, __qx_rect *rect) QX_NOEXCEPT;
 /* Sets the whole block, row padding included, to 0. */
 QX_API void qxmZero(QxMatrix *m) QX_NOEXCEPT;
-/* New shape (and type) with default pitch.  An owning matrix whose byte size
- * changes gets a new, uninitialised block.  1, or 0 when refused
- * (QX_ERR_BAD_SIZE, QX_ERR_BAD_TYPE, QX_ERR_NO_MEMORY; m unchanged). */
+/* New shape (and type) with default pitch (row bytes rounded up to 4) and
+ * size = pitch * height.  An owning matrix whose byte size changes gets a
+ * new, uninitialised block.  A view (bVirtual) keeps its block and accepts
+ * only shapes whose rows lie inside the bytes it already reaches: the new
+ * rows, the last one without its padding, must end within the old rows'
+ * reach ((height - 1) * pitch + width * element bytes), else QX_ERR_BAD_SIZE.
+ * So a 2 x 3 unpadded view (6 bytes) takes 1 x 6 (pitch 8, size 8) but not
+ * 1 x 7 or 2 x 4; whole-block fills and copies of a view stop at the end
+ * of its last row's elements.  1, or 0 when refused (QX_ERR_BAD_SIZE,
+ * QX_ERR_BAD_TYPE, QX_ERR_NO_MEMORY; m unchanged). */
 QX_API int32_t qxmReshapeEx(QxMatrix *m, int32_t dataType, int32_t height,
                             int32_t width) QX_NOEXCEPT;
 /* As qxmReshapeEx with the current type; a virtual matrix is refused (0)

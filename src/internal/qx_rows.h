@@ -9,6 +9,7 @@
 //   rowViewOf(rec, elemBytes, &v) the same check, answering a RowView
 //   rowAt(rec, y)                 first byte of row y (after a check)
 //   blockBytes(rec)               bytes safe for a whole-block copy or fill
+//   elemBytesOf(dataType)         bytes of one element of a matrix type
 //
 // "Fit" means: pixels present, width and height at least 1, a pitch that
 // holds a row, and row(y)[0 .. width * elemBytes - 1] inside the block for
@@ -45,16 +46,33 @@ template <typename Record> inline uint8_t *rowAt(const Record *r, int64_t y) noe
     return r->data.ptr + y * r->pitch;
 }
 
+// Bytes of one element of a matrix data type (depth width times channels).
+inline int32_t elemBytesOf(int32_t dataType) noexcept
+{
+    static constexpr int32_t widths[8] = {1, 1, 2, 2, 4, 4, 8, 4};
+    return QX_TYPE_CHANNELS(dataType) * widths[QX_TYPE_DEPTH(dataType)];
+}
+
 // Bytes of a record's block that both the record and its rows vouch for,
 // for whole-block copies and fills: the smaller of size and height * pitch
 // (a view made over outside rows may record a padded size while its rows
 // are unpadded); 0 for a record without a positive size, height or pitch.
+// A view (bVirtual) vouches only for the bytes its rows reach, the last
+// row without its padding: its recorded size is pitch * height even when it
+// was reshaped within a shorter caller's block.
 inline int64_t blockBytes(const QxMatrix *m) noexcept
 {
     if (m->height < 1 || m->pitch < 1 || m->size < 1)
         return 0;
     const int64_t rows = static_cast<int64_t>(m->height) * m->pitch;
-    return m->size < rows ? m->size : rows;
+    int64_t bytes = m->size < rows ? m->size : rows;
+    if (m->bVirtual && m->width > 0) {
+        const int64_t reach =
+            rows - m->pitch + static_cast<int64_t>(m->width) * elemBytesOf(m->dataType);
+        if (reach < bytes)
+            bytes = reach;
+    }
+    return bytes;
 }
 
 // Rows that a record vouches for (see rowsFit).

@@ -24,16 +24,16 @@ int32_t reshapeTo(QxMatrix *m, int32_t dataType, int32_t height, int32_t width)
     // A view cannot grow: the block it looks at belongs to someone else and
     // holds no more than its present rows (which, for an unpadded pitch, may
     // be fewer bytes than its recorded size).  What counts is the bytes the
-    // new rows touch, the last row without its padding; the recorded size
-    // is then capped at what the block holds, so later whole-block work
-    // (qxmZero) stays inside it.  A view without elements has no block to
+    // new rows touch, the last row without its padding.  The recorded size
+    // is pitch * height as for any matrix; whole-block work on a view
+    // (qxmZero, copies) stops where its last row's elements end, so it stays
+    // inside the caller's bytes.  A view without elements has no block to
     // outgrow.
     if (m->bVirtual && m->data.ptr) {
         int64_t held = blockBytes(m);
         int64_t touched = (height - 1) * pitch + int64_t{width} * elemSize(dataType);
         if (touched > held)
             return fail(QX_ERR_BAD_SIZE, 0);
-        size = std::min(size, held);
     }
     if (size != m->size && !m->bVirtual) {
         QxMatrix fresh = *m;

@@ -10,16 +10,9 @@
 
 namespace qx {
 
-// Width in bytes of one channel, by depth code.
-inline int32_t depthWidth(int32_t depth) noexcept
-{
-    static constexpr int32_t widths[8] = {1, 1, 2, 2, 4, 4, 8, 4};
-    return widths[depth & 7];
-}
-
 inline int32_t elemSize(int32_t dataType) noexcept
 {
-    return QX_TYPE_CHANNELS(dataType) * depthWidth(QX_TYPE_DEPTH(dataType));
+    return elemBytesOf(dataType);
 }
 
 // Row length of width elements rounded up to 4 bytes, computed in 64 bits;

@@ -115,14 +115,16 @@ TEST(MatrixRecords, ViewsDoNotGrowPastTheirBlock)
     EXPECT_EQ(qxmReshapeEx(unpadded.get(), QX_8UC1, 2, 4), 0);
     EXPECT_EQ(qxmReshapeEx(unpadded.get(), QX_8UC1, 1, 4), 1);
     // The new shape counts by the bytes it touches, not by its padded size:
-    // one row of 6 fits the 6 bytes (padded it would be 8), and zeroing the
-    // reshaped view stays inside them (the sanitizer sees any byte beyond).
+    // one row of 6 fits the 6 bytes.  It records size = pitch * height (8),
+    // as every matrix does, and zeroing the reshaped view still stays inside
+    // the 6 bytes (the sanitizer sees any byte beyond).
     Matrix twoByThree(qxCreateMatrixEx(QX_8UC1, 2, 3, six.data(), 6, 0));
     EXPECT_EQ(qxmReshapeEx(twoByThree.get(), QX_8UC1, 1, 7), 0);
     EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_SIZE);
     ASSERT_EQ(qxmReshapeEx(twoByThree.get(), QX_8UC1, 1, 6), 1);
     EXPECT_EQ(twoByThree->width, 6);
-    EXPECT_LE(twoByThree->size, 6);
+    EXPECT_EQ(twoByThree->pitch, 8);
+    EXPECT_EQ(twoByThree->size, 8);
     qxmZero(twoByThree.get());
     EXPECT_EQ(six, std::vector<uint8_t>(6, 0));
 
