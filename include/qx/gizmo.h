@@ -273,7 +273,10 @@ public:
     virtual ~CDelegate();
     /* Binds hwnd: a context of width x height (0 or below: the client
      * size) and the three marks.  1, or 0 for a null window, an empty
-     * client area or a context that cannot be made. */
+     * client area or a context that cannot be made.  A delegate that is
+     * already bound answers 0 and keeps its context, marks and window
+     * (replacing them would leak the old context and strand the controls
+     * drawn into it): Destroy first to bind another window. */
     virtual int Create(HWND hWnd, QX_CONTEXT_TYPE type, int width, int height) noexcept;
     virtual void Destroy() noexcept;
     /* Host: refresh the view (the library passes 2). */
@@ -331,7 +334,12 @@ public:
     /* Forgets the outline (its pieces stay in the context until it is
      * cleared) and marks everything changed. */
     virtual void Destroy() noexcept;
-    /* load 0 writes the control, non-zero reads it; 1 or 0. */
+    /* load 0 writes the control, non-zero reads it; 1 or 0.  Loading
+     * normalises the stored rectangle (left <= right, top <= bottom) and
+     * marks everything changed, so the next Show redraws the control from
+     * what was read: a control's rectangle is always normalised (every
+     * setter normalises it), so a rectangle other than normalised can
+     * neither be set nor stored. */
     virtual int Serialize(void *stream, int load) noexcept;
     /* Copies twin's properties into this control and returns twin; with a
      * null twin, a new control of this class filled from this one. */
@@ -373,6 +381,12 @@ public:
     /* 1 when the canvas point lies inside the turned control rectangle. */
     virtual int IsPointInside_(__qx_point_ &p) noexcept;
     virtual __qx_rect GetCurRect() noexcept;
+    /* p in display coordinates.  Hidden: HIT_NONE.  Then the corner
+     * handles (0 .. 3), then, on a rotatable control, the rotation handle
+     * (HIT_ROTATER), then the body (HIT_BODY, the turned rectangle), else
+     * HIT_NONE.  The rotation handle comes before the body because it lies
+     * m_nRotaterLength (22 px) from the centre, inside the body of any
+     * larger control, where a body-first test would never reach it. */
     virtual int HitTest(CDelegate *pDelegate, __qx_point_ p) noexcept;
     virtual int CheckHit(CDelegate *pDelegate, __qx_point_ p) noexcept;
     /* Chooses the window's cursor for a hit code; 1 when it chose one. */

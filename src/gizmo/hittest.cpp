@@ -98,21 +98,20 @@ int CUCObj::HitTest(CDelegate *pDelegate, __qx_point_ p) noexcept
             return i;
     const __qx_rect shown = GetDisplayRect(pDelegate);
     __qx_point_ centre = qxGetRectCenter(shown);
-    if (IsRotatable()) {
-        __qx_point_ poly[4] = {{shown.left, shown.top},
-                               {shown.right, shown.top},
-                               {shown.right, shown.bottom},
-                               {shown.left, shown.bottom}};
-        if (m_dAngle != 0)
-            qxRotateVertex(poly, 4, centre.x, centre.y, static_cast<float>(m_dAngle));
-        if (IsPointInPolygon(p.x, p.y, poly, 4))
-            return HIT_BODY;
-    } else {
+    if (!IsRotatable())
         return qxIsPointInsideRect(shown, p, 0) ? HIT_BODY : HIT_NONE;
-    }
+    // The rotation handle sits m_nRotaterLength (22 px) from the centre, so
+    // on any control larger than that it lies inside the body: tested after
+    // the body it could never be grabbed.  Handles come first, then the body.
     if (qxIsPointInsideRect(GetRotaterRect(pDelegate, centre, m_dAngle, handle), p, 0))
         return HIT_ROTATER;
-    return HIT_NONE;
+    __qx_point_ poly[4] = {{shown.left, shown.top},
+                           {shown.right, shown.top},
+                           {shown.right, shown.bottom},
+                           {shown.left, shown.bottom}};
+    if (m_dAngle != 0)
+        qxRotateVertex(poly, 4, centre.x, centre.y, static_cast<float>(m_dAngle));
+    return IsPointInPolygon(p.x, p.y, poly, 4) ? HIT_BODY : HIT_NONE;
 }
 
 int CUCObj::CheckHit(CDelegate *pDelegate, __qx_point_ p) noexcept

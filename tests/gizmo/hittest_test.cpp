@@ -70,6 +70,30 @@ TEST_F(Canvas, HitCodesAroundEachHandle)
                "hidden");
 }
 
+// The rotation handle of a control larger than its 22 px reach lies inside
+// the body; it still answers HIT_ROTATER (handles before the body), turned
+// with the control, while the rest of the body stays HIT_BODY.
+TEST_F(Canvas, RotationHandleInsideTheBodyCanBeGrabbed)
+{
+    CUCObj o;
+    o.SetCtrlRect(__qx_rect{100, 100, 300, 220}); // 200 x 120, centre (200, 160)
+    o.SetRotatable(1);
+    ASSERT_EQ(host.m_nRotaterLength, 22);
+    expectHits(o, host,
+               {{222, 160, HIT_ROTATER},
+                {219, 157, HIT_ROTATER},
+                {226, 160, HIT_BODY},
+                {200, 160, HIT_BODY},
+                {100, 100, 0}},
+               "upright");
+    // Turned a quarter clockwise on the screen: the handle points down.
+    o.SetRotationAngle(90);
+    expectHits(o, host, {{200, 182, HIT_ROTATER}, {222, 160, HIT_BODY}}, "turned");
+    // Not rotatable: the same point is plain body.
+    o.SetRotatable(0);
+    expectHits(o, host, {{222, 160, HIT_BODY}}, "not rotatable");
+}
+
 TEST_F(Canvas, HitTestFollowsTheLayerTransform)
 {
     CUCObj o;
