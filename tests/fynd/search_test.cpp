@@ -96,6 +96,20 @@ TEST(MatchPattern, EqualBestScoresKeepTheSwapOrder)
     EXPECT_EQ(r[2].score, 50.0);
 }
 
+TEST(MatchPattern, OneMatchIsTheFirstBestInRowOrder)
+{
+    // Two exact copies: (30, 5) comes first in row order, (5, 20) first in
+    // column order and last in row order.  Every placement is scored (step 1).
+    Image scene = noise(70, 50, 0, 250, 107);
+    Image exact = bump();
+    paste(scene.get(), exact.get(), 5, 20);
+    paste(scene.get(), exact.get(), 30, 5);
+    QxMatchResult r[1];
+    ASSERT_EQ(qxMatchPattern(scene.get(), exact.get(), nullptr, 3, 0, 0.0f, 0.01, 0.01, r, 1), 1);
+    EXPECT_EQ(placesOf(r, 1), (Places{{30, 5}}));
+    EXPECT_EQ(r[0].score, 0.0);
+}
+
 TEST(MatchPattern, AnIsolatedAcceptedPlacementIsNoRegion)
 {
     Image scene = noise(40, 30, 0, 255, 105);
@@ -300,6 +314,28 @@ TEST(MatchPatternE1, AWalkThatFindsNothingBetterLooksCloser)
         qxMatchPatternE1(scene.get(), nullptr, templ.get(), nullptr, 3, 0, 0.26f, 1.0, 0, r, 1), 1);
     EXPECT_EQ(r[0].x, 50);
     EXPECT_EQ(r[0].y, 50);
+    EXPECT_EQ(r[0].score, 0.0);
+}
+
+TEST(MatchPatternE1, EveryMoveHalvesTheStep)
+{
+    // A 1 x 1 template on a one-row scene: the score of centre x is the
+    // squared difference at x alone.  Steps are 8, so the walk from the
+    // coarse centre 0 looks 4 away, moves to 4, then looks 2 away (6 and 2)
+    // and finds the exact fit at 2.  A walk that kept its step after moving
+    // would go on from 4 to the better coarse centre 8 and never look at 2.
+    std::vector<std::vector<int>> row(1, std::vector<int>(20, 200));
+    row[0][0] = 100;
+    row[0][4] = 60;
+    row[0][8] = 40;
+    row[0][2] = 0;
+    Image scene = imageOf(row);
+    Image templ = filled(1, 1, 0);
+    QxMatchResult r[1];
+    ASSERT_EQ(
+        qxMatchPatternE1(scene.get(), nullptr, templ.get(), nullptr, 3, 0, 8.0f, 1.0, 0, r, 1), 1);
+    EXPECT_EQ(r[0].x, 2);
+    EXPECT_EQ(r[0].y, 0);
     EXPECT_EQ(r[0].score, 0.0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -168,6 +169,43 @@ TEST(DiskHelper, ReadsStayInsideTheirBlockAndFailWithoutMoving)
     EXPECT_EQ(CDiskHelper::Read(r, &v), 0); // the next block's int is out of reach
     EXPECT_EQ(CDiskHelper::END_OBJ_IN_E1(r, 2), 0);
     ASSERT_EQ(CDiskHelper::END_OBJ_IN_E1(r, 1), 1);
+    ASSERT_EQ(CDiskHelper::BEGIN_OBJ_IN_E1(r, 2, nullptr, nullptr), 1);
+    ASSERT_EQ(CDiskHelper::Read(r, &v), 1);
+    EXPECT_EQ(v, 22);
+    CDiskHelper::CloseStream(r);
+}
+
+// A counted item whose count claims even one byte past the end of its block
+// is refused, whether the caller asks for the claimed count or the real one;
+// the block after it is still read.
+TEST(DiskHelper, ACountRunningIntoTheNextBlockIsRefused)
+{
+    void *w = CDiskHelper::CreateMemoryStream();
+    int64_t a, b;
+    const uint8_t raw[3] = {0xA1, 0xA2, 0xA3};
+    CDiskHelper::BEGIN_OBJ_OUT_E1(w, 1, 1, &a);
+    CDiskHelper::Write(w, raw, 3);
+    CDiskHelper::END_OBJ_OUT_E1(w, 1, a);
+    CDiskHelper::BEGIN_OBJ_OUT_E1(w, 2, 1, &b);
+    CDiskHelper::Write(w, 22);
+    CDiskHelper::END_OBJ_OUT_E1(w, 2, b);
+    Bytes bytes = dataOf(w);
+    CDiskHelper::CloseStream(w);
+
+    // The payload's little-endian count (3) stands just before it.
+    const auto at = std::search(bytes.begin(), bytes.end(), raw, raw + 3) - bytes.begin();
+    ASSERT_GE(at, 4);
+    ASSERT_EQ(bytes[size_t(at) - 4], 3);
+    bytes[size_t(at) - 4] = 4;
+
+    void *r = CDiskHelper::OpenMemoryStream(bytes.data(), int64_t(bytes.size()));
+    ASSERT_EQ(CDiskHelper::BEGIN_OBJ_IN_E1(r, 1, nullptr, nullptr), 1);
+    uint8_t out[4] = {};
+    EXPECT_EQ(CDiskHelper::Read(r, out, 4), 0);
+    EXPECT_EQ(CDiskHelper::Read(r, out, 3), 0);
+    EXPECT_EQ(out[0], 0);
+    ASSERT_EQ(CDiskHelper::END_OBJ_IN_E1(r, 1), 1);
+    int v = 0;
     ASSERT_EQ(CDiskHelper::BEGIN_OBJ_IN_E1(r, 2, nullptr, nullptr), 1);
     ASSERT_EQ(CDiskHelper::Read(r, &v), 1);
     EXPECT_EQ(v, 22);

@@ -10,6 +10,9 @@
 
 #include "codec_writers.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -323,6 +326,77 @@ TEST(DirectDecode, CutFilesFailAsThroughFreeImage)
                       qxLoadImageInMemory(cut.data(), static_cast<int32_t>(keep), s.format, 0))
                 << what;
             EXPECT_EQ(QX_ERR_LOAD_FAILED, qxGetLastError()) << what;
+        }
+    }
+}
+
+// A file's bytes placed to end exactly where an unreadable page begins: a
+// decoder that reads even one byte past the count it was given faults, in
+// the release build as under the sanitizer.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const std::vector<uint8_t> &bytes)
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t body = (bytes.size() + page - 1) / page * page + page;
+        total_ = body + page;
+        void *base =
+            mmap(nullptr, total_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED)
+            return;
+        base_ = static_cast<uint8_t *>(base);
+        if (mprotect(base_ + body, page, PROT_NONE) != 0)
+            return;
+        data_ = base_ + body - bytes.size();
+        if (!bytes.empty())
+            std::memcpy(data_, bytes.data(), bytes.size());
+    }
+    ~GuardedBytes()
+    {
+        if (base_)
+            munmap(base_, total_);
+    }
+    GuardedBytes(const GuardedBytes &) = delete;
+    GuardedBytes &operator=(const GuardedBytes &) = delete;
+    const uint8_t *data() const { return data_; }
+
+private:
+    uint8_t *base_ = nullptr;
+    uint8_t *data_ = nullptr;
+    size_t total_ = 0;
+};
+
+TEST(DirectDecode, NoByteBeyondTheCountIsRead)
+{
+    std::vector<Sample> files = pngFiles();
+    for (Sample &s : jpegFiles())
+        files.push_back(std::move(s));
+    for (const Sample &s : files) {
+        const size_t n = s.bytes.size();
+        for (size_t keep : {n, n - 1, n - 4, n / 2, size_t{33}}) {
+            if (keep > n)
+                continue;
+            const std::vector<uint8_t> cut = cutTo(s.bytes, keep);
+            GuardedBytes guarded(cut);
+            ASSERT_NE(guarded.data(), nullptr);
+            const std::string what = s.name + " cut to " + std::to_string(keep);
+            // Whatever the guarded load answers, it answers the same as a
+            // load of the same bytes from an ordinary buffer.
+            QxImage *fenced =
+                qxLoadImageInMemory(guarded.data(), static_cast<int32_t>(keep), s.format, 0);
+            QxImage *plain =
+                qxLoadImageInMemory(cut.data(), static_cast<int32_t>(keep), s.format, 0);
+            EXPECT_EQ(fenced != nullptr, plain != nullptr) << what;
+            if (fenced && plain && fenced->size == plain->size) {
+                EXPECT_EQ(0, std::memcmp(fenced->data.ptr, plain->data.ptr,
+                                         static_cast<size_t>(plain->size)))
+                    << what;
+            }
+            if (keep == n && s.covered) {
+                EXPECT_NE(fenced, nullptr) << what;
+            }
+            qxDestroyImage(fenced);
+            qxDestroyImage(plain);
         }
     }
 }

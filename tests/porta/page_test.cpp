@@ -190,18 +190,29 @@ TEST(Page, Quantize)
     Image rgba = gradientImage(QIT_RGBA, 16, 8);
     for (int y = 0; y < 8; ++y)
         row(rgba.get(), y)[3] = 0; // pixel 0 of every row
-    Page keyed(qxExportToImagePage(rgba.get()));
-    ASSERT_NE(qxQuantizeImagePageColorEx(keyed.get(), 0, 0x00FF00FF), 0); // magenta key
-    ASSERT_EQ(qxGetImagePageBPP(keyed.get()), 8u);
-    ASSERT_TRUE(FreeImage_IsTransparent(keyed->pFiBitmap));
-    BYTE index = FreeImage_GetScanLine(keyed->pFiBitmap, 4)[0];
-    EXPECT_EQ(FreeImage_GetTransparencyTable(keyed->pFiBitmap)[index], 0);
-    RGBQUAD key = qxGetImagePagePalette(keyed.get())[index];
-    EXPECT_GT(key.rgbRed, 200);
-    EXPECT_LT(key.rgbGreen, 60);
-    EXPECT_GT(key.rgbBlue, 200);
-    BYTE opaque = FreeImage_GetScanLine(keyed->pFiBitmap, 4)[9];
-    EXPECT_EQ(FreeImage_GetTransparencyTable(keyed->pFiBitmap)[opaque], 255);
+    // Red sits in the key's lowest byte: a red key shows a red/blue swap
+    // that a magenta one would hide.
+    const struct {
+        uint32_t key;
+        bool red, green, blue;
+    } keys[] = {{0x000000FF, true, false, false},
+                {0x00FF0000, false, false, true},
+                {0x00FF00FF, true, false, true}};
+    for (const auto &k : keys) {
+        Page keyed(qxExportToImagePage(rgba.get()));
+        ASSERT_NE(qxQuantizeImagePageColorEx(keyed.get(), 0, k.key), 0);
+        ASSERT_EQ(qxGetImagePageBPP(keyed.get()), 8u);
+        ASSERT_TRUE(FreeImage_IsTransparent(keyed->pFiBitmap));
+        BYTE index = FreeImage_GetScanLine(keyed->pFiBitmap, 4)[0];
+        EXPECT_EQ(FreeImage_GetTransparencyTable(keyed->pFiBitmap)[index], 0);
+        RGBQUAD key = qxGetImagePagePalette(keyed.get())[index];
+        auto near = [](BYTE v, bool on) { return on ? v > 200 : v < 60; };
+        EXPECT_TRUE(near(key.rgbRed, k.red)) << std::hex << k.key << " red " << int(key.rgbRed);
+        EXPECT_TRUE(near(key.rgbGreen, k.green)) << std::hex << k.key;
+        EXPECT_TRUE(near(key.rgbBlue, k.blue)) << std::hex << k.key << " blue " << int(key.rgbBlue);
+        BYTE opaque = FreeImage_GetScanLine(keyed->pFiBitmap, 4)[9];
+        EXPECT_EQ(FreeImage_GetTransparencyTable(keyed->pFiBitmap)[opaque], 255);
+    }
 
     EXPECT_EQ(qxQuantizeImagePageColor(nullptr, 0), 0);
 }
