@@ -35,6 +35,14 @@
  *   6 segmentCount | polyline, polygon, free segments: a negative index is
  *   vertexCount, 2k the x and 2k + 1 the y of vertex k.
  *
+ * The ellipse path is the integer midpoint raster of the ellipse with the
+ * integer parts of rx and ry about the integer centre, turned by the angle:
+ * a closed run from (cx + rx, cy) through (cx, cy + ry), (cx - rx, cy) and
+ * (cx, cy - ry).  The steep part of each quarter keeps its decision values
+ * in single precision; the shallow part starts from the true midpoint, and
+ * a tall thin ellipse goes on up its axis, so every raster passes its four
+ * axis ends.
+ *
  * Preconditions.  The library trusts its arguments: a null cut, image or
  * path, and the stated shape preconditions (radii above 0, counts the shape
  * accepts), are caller errors that stop a diagnostic build.  In every build
