@@ -6,9 +6,12 @@
  *
  * The picture is shown twice its size (the drawing layers carry a zoom of
  * 2); the profiles sit in a panel of the same 5 x 3 cells below it, the cut
- * of each cell drawn over the picture's cell of the same place.  A plain
- * C99 program over the public headers. */
+ * of each cell drawn over the picture's cell of the same place.  Each cell
+ * is labelled with its shape's name, and a band at the bottom says what the
+ * grid and the profiles are.  A plain C99 program over the public headers. */
 #include <qx/qx.h>
+
+#include "caption.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,6 +28,10 @@ static const __qx_rgba_ kPalette[kShapes] = {
     {225, 60, 225, 255},  {0, 200, 215, 255},   {245, 225, 0, 255},  {255, 90, 140, 255},
     {150, 110, 255, 255}, {120, 230, 160, 255}, {255, 190, 90, 255}, {90, 200, 255, 255},
     {255, 255, 255, 255}, {200, 255, 60, 255}};
+
+static const char *const kNames[kShapes] = {
+    "point",    "line",    "arc",          "circle",  "bull's-eye", "rake",          "spoke",
+    "polyline", "ellipse", "two segments", "polygon", "arch",       "free segments", "rectangle"};
 
 /* Geometry a little livelier than the defaults, where a default is plain. */
 static void shape(QxCut *cut, int type)
@@ -138,6 +145,35 @@ static void blowUp(const QxImage *src, QxImage *out)
                    src->data.ptr + (int64_t)(y / kZoom) * src->pitch + (x / kZoom) * 3, 3);
 }
 
+/* The rendered picture with each cell's shape named (in the picture and in
+ * the panel, in the cut's colour) and a band below saying what is shown. */
+static QxImage *caption(const QxImage *rendered, int cellW, int cellH, int panelTop)
+{
+    enum { kBand = 56 };
+    const __qx_rgba_ white = {235, 235, 235, 255};
+    QxImage *out = qxdemoAddBand(rendered, kBand, 24);
+    if (!out)
+        return NULL;
+    for (int type = 0; type < kShapes; ++type) {
+        const int x = (type % kCols) * cellW * kZoom + 6, row = type / kCols;
+        qxdemoText(out, x, row * cellH * kZoom + 16, 13, kNames[type], kPalette[type]);
+        qxdemoText(out, x + 14, panelTop + row * kPlotH * kZoom + 16, 11, kNames[type],
+                   kPalette[type]);
+    }
+    const int y = rendered->height + 18;
+    qxdemoText(out, 8, y, 12,
+               "The fourteen cut shapes, one per cell of the dotted 5 x 3 grid, drawn over the "
+               "picture (shown twice its size).",
+               white);
+    qxdemoText(out, 8, y + 17, 12,
+               "Below: the gray level each cut sampled along its paths, left to right in path "
+               "order, in the cut's colour;",
+               white);
+    qxdemoText(out, 8, y + 34, 12, "a tick at the top marks where the next path of the cut begins.",
+               white);
+    return out;
+}
+
 int main(int argc, char **argv)
 {
     const char *input = argc > 1 ? argv[1] : QX_SAMPLE_IMAGE;
@@ -200,17 +236,16 @@ int main(int argc, char **argv)
         pen.width = 2;
 
         __qx_rect_f64_ b = qctGetBoundRect(cut);
-        printf("%-2d %-10s paths %-3d items %-5d bounds (%.1f, %.1f)-(%.1f, %.1f)\n", type,
-               (const char *[]){"point", "line", "arc", "circle", "bull's-eye", "rake", "spoke",
-                                "polyline", "ellipse", "two segs", "polygon", "arch", "free segs",
-                                "rectangle"}[type],
-               qctGetCount(cut), itemCount(cut), b.left, b.top, b.right, b.bottom);
+        printf("%-2d %-13s paths %-3d items %-5d bounds (%.1f, %.1f)-(%.1f, %.1f)\n", type,
+               kNames[type], qctGetCount(cut), itemCount(cut), b.left, b.top, b.right, b.bottom);
         qxDestroyCut(cut);
     }
     qxgSelectPen(dc, old);
-    int ok = qxgRenderToImage(dc, out, 0) && qxSaveImage(out, output, NULL, 0);
+    QxImage *captioned = qxgRenderToImage(dc, out, 0) ? caption(out, cellW, cellH, panelTop) : NULL;
+    int ok = captioned && qxSaveImage(captioned, output, NULL, 0);
     printf("%s %s\n", ok ? "wrote" : "could not write", output);
     qxgDestroyContext(dc);
+    qxDestroyImage(captioned);
     qxDestroyImage(out);
     qxDestroyImage(picture);
     return ok ? 0 : 1;

@@ -11,9 +11,12 @@
  * I = J t + A (1 - t), the haze thickening towards the top.  The four CMYK
  * separations are shown as ink on paper (white no ink, black 100 %); for
  * the merge they are scaled from percentages to the merge's 0..255 scale,
- * so the merged picture should match the original.
+ * so the merged picture should match the original.  A band below each
+ * pair names the operation and its amount under the result.
  */
 #include <qx/qx.h>
+
+#include "caption.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -39,21 +42,40 @@ static void pixelColour(const QxImage *img, int32_t x, int32_t y, uint8_t out[3]
     out[2] = bpp >= 3 ? p[2] : p[0];
 }
 
-/* before | after, side by side on a white strip, saved as a PNG. */
-static int saveSideBySide(const char *name, const QxImage *before, const QxImage *after)
+/* before | after, side by side on a white strip, with a band below that
+ * names each side and says what the operation did (the caption's lines are
+ * split at '\n'), saved as a PNG. */
+static int saveSideBySide(const char *name, const char *caption, const QxImage *before,
+                          const QxImage *after)
 {
-    const int32_t w = qxiGetWidth(before), h = qxiGetHeight(before), gap = 8;
-    QxImage *pair = qxCreateImage(QIT_RGB, 2 * w + gap, h);
-    char path[1024];
-    int32_t x, y, ok;
+    const int32_t w = qxiGetWidth(before), h = qxiGetHeight(before), gap = 8, band = 60;
+    const __qx_rgba_ ink = {255, 255, 255, 255}, note = {255, 214, 120, 255};
+    QxImage *pair = qxCreateImage(QIT_RGB, 2 * w + gap, h + band);
+    char path[1024], line[256];
+    const char *from = caption;
+    int32_t x, y, ok, row = 0;
     if (!pair)
         return 0;
-    qxiFlood(pair, 255);
+    qxiFlood(pair, 40);
     for (y = 0; y < h; ++y)
         for (x = 0; x < w; ++x) {
             pixelColour(before, x, y, rowOf(pair, y) + 3 * x);
             pixelColour(after, x, y, rowOf(pair, y) + 3 * (w + gap + x));
         }
+    for (y = 0; y < h; ++y)
+        memset(rowOf(pair, y) + 3 * w, 255, 3 * (size_t)gap);
+    qxdemoText(pair, 8, h + 18, 13, "before", ink);
+    qxdemoText(pair, w + gap + 8, h + 18, 13, name, ink);
+    while (from && *from && row < 2) {
+        const char *end = strchr(from, '\n');
+        size_t n = end ? (size_t)(end - from) : strlen(from);
+        if (n >= sizeof line)
+            n = sizeof line - 1;
+        memcpy(line, from, n);
+        line[n] = 0;
+        qxdemoText(pair, 8, h + 37 + 17 * row++, 12, line, note);
+        from = end ? end + 1 : NULL;
+    }
     snprintf(path, sizeof path, "%s/enhance-%s.png", g_folder, name);
     ok = qxSaveImage(pair, path, "png", 0);
     printf("%-12s %s\n", ok ? "wrote" : "FAILED", path);
@@ -121,14 +143,14 @@ static void ditherGray(QxImage *i)
     qxDitherSingle(i, 30, 220, 3, 2);
 }
 
-static int runOne(const char *name, const QxImage *picture, Operation op)
+static int runOne(const char *name, const char *caption, const QxImage *picture, Operation op)
 {
     QxImage *work = qxiDuplicate(picture, NULL);
     int ok;
     if (!work)
         return 0;
     op(work);
-    ok = saveSideBySide(name, picture, work);
+    ok = saveSideBySide(name, caption, picture, work);
     qxDestroyImage(work);
     return ok;
 }
@@ -161,7 +183,8 @@ static int runDefog(const QxImage *picture)
         return 0;
     clear = qxiDuplicate(hazy, NULL);
     if (clear && qxDefog(clear) == 1)
-        ok = saveSideBySide("defog", hazy, clear);
+        ok = saveSideBySide("defog", "haze removed (qxDefog) from the hazy copy on the left", hazy,
+                            clear);
     qxDestroyImage(clear);
     qxDestroyImage(hazy);
     return ok;
@@ -179,7 +202,8 @@ static void percentToByte(QxImage *sep)
 }
 
 /* A copy of a 0..255 separation as ink on white paper. */
-static int saveInk(const char *name, const QxImage *picture, const QxImage *sep)
+static int saveInk(const char *name, const char *caption, const QxImage *picture,
+                   const QxImage *sep)
 {
     QxImage *ink = qxiDuplicate(sep, NULL);
     int32_t x, y, ok;
@@ -188,7 +212,7 @@ static int saveInk(const char *name, const QxImage *picture, const QxImage *sep)
     for (y = 0; y < qxiGetHeight(ink); ++y)
         for (x = 0; x < qxiGetWidth(ink); ++x)
             rowOf(ink, y)[x] = (uint8_t)(255 - rowOf(ink, y)[x]);
-    ok = saveSideBySide(name, picture, ink);
+    ok = saveSideBySide(name, caption, picture, ink);
     qxDestroyImage(ink);
     return ok;
 }
@@ -198,6 +222,10 @@ static int runCmyk(const QxImage *picture)
 {
     QxImage *sep[4];
     static const char *names[4] = {"cyan", "magenta", "yellow", "black"};
+    static const char *captions[4] = {"cyan separation as ink (white 0 %, black 100 %)",
+                                      "magenta separation as ink (white 0 %, black 100 %)",
+                                      "yellow separation as ink (white 0 %, black 100 %)",
+                                      "black separation as ink (white 0 %, black 100 %)"};
     QxImage *merged;
     int i, ok = 1;
     sep[0] = qxGetCyanChannel(picture, NULL);
@@ -210,10 +238,11 @@ static int runCmyk(const QxImage *picture)
             continue;
         }
         percentToByte(sep[i]);
-        ok = saveInk(names[i], picture, sep[i]) && ok;
+        ok = saveInk(names[i], captions[i], picture, sep[i]) && ok;
     }
     merged = ok ? qxCmykMergeRgb(sep[0], sep[1], sep[2], sep[3], NULL) : NULL;
-    ok = merged && saveSideBySide("cmyk-merge", picture, merged);
+    ok = merged && saveSideBySide("cmyk-merge", "the four separations merged back (qxCmykMergeRgb)",
+                                  picture, merged);
     qxDestroyImage(merged);
     for (i = 0; i < 4; ++i)
         qxDestroyImage(sep[i]);
@@ -224,21 +253,27 @@ int main(int argc, char **argv)
 {
     static const struct {
         const char *name;
+        const char *caption;
         Operation op;
     } ops[] = {
-        {"bright", bright},
-        {"contrast", contrast},
-        {"gamma", gammaUp},
-        {"curve-red", redCurve},
-        {"yiq", yiq},
-        {"hue", hue},
-        {"value", valueDown},
-        {"saturation", saturate},
-        {"blur", blur},
-        {"sharpen", sharpen},
-        {"dither", dither},
-        {"dither-clustered", ditherClustered},
-        {"dither-gray", ditherGray},
+        {"bright", "brightness +40 (qxAdjustBright)", bright},
+        {"contrast", "contrast +60 (qxAdjustContrast)", contrast},
+        {"gamma", "gamma 1.8 (qxAdjustGamma)", gammaUp},
+        {"curve-red", "S-curve on the red channel only (qxAdjustCurve)", redCurve},
+        {"yiq", "YIQ: luma +20, I gain 80 %, Q gain 0 % (qxAdjustBrightYIQ)", yiq},
+        {"hue", "hue turned by 120 degrees (qxAdjustHue)", hue},
+        {"value", "HSV value -40 (qxAdjustBrightHSV)", valueDown},
+        {"saturation", "saturation +70 (qxAdjustSaturation)", saturate},
+        {"blur", "Gaussian blur, amount 30 (qxBlurGs)", blur},
+        {"sharpen", "unsharp mask, amount 15 (qxSharpenGs)", sharpen},
+        {"dither", "ordered dither type 0 (8 x 8), 2 levels per channel", dither},
+        {"dither-clustered", "ordered dither type 4 (8 x 8), 3 levels per channel",
+         ditherClustered},
+        {"dither-gray",
+         "gray, ordered dither type 3 (6 x 4 matrix) between 30 and 220, 2 levels:\nthe dots stop "
+         "where "
+         "the background falls to gray 40, the matrix's first threshold (30 + 190 / 19)",
+         ditherGray},
     };
     const char *input = argc > 1 ? argv[1] : QX_SAMPLE_IMAGE;
     QxImage *picture;
@@ -259,7 +294,7 @@ int main(int argc, char **argv)
         return 1;
     }
     for (i = 0; i < sizeof ops / sizeof ops[0]; ++i)
-        ok = runOne(ops[i].name, picture, ops[i].op) && ok;
+        ok = runOne(ops[i].name, ops[i].caption, picture, ops[i].op) && ok;
     ok = runDefog(picture) && ok;
     ok = runCmyk(picture) && ok;
     qxDestroyImage(picture);
