@@ -79,6 +79,16 @@ void OverlayHost::EndDrag()
     m_sketchMark.Erase(1);
 }
 
+__qx_point_ OverlayHost::insideClient(__qx_point_ p) const
+{
+    const __qx_rect client = qxwGetClientRect(GetBindWnd());
+    if (client.right <= client.left || client.bottom <= client.top)
+        return p;
+    p.x = p.x < client.left ? client.left : p.x >= client.right ? client.right - 1 : p.x;
+    p.y = p.y < client.top ? client.top : p.y >= client.bottom ? client.bottom - 1 : p.y;
+    return p;
+}
+
 int OverlayHost::TrackMouse(unsigned message, unsigned, __qx_point_ p)
 {
     if (!GetDC())
@@ -110,6 +120,11 @@ int OverlayHost::TrackMouse(unsigned message, unsigned, __qx_point_ p)
         Redraw();
         return 1;
     }
+    // While a drag runs, the pointer counts as if it stayed inside the
+    // window, so a control cannot be dragged out of sight and lost: the
+    // point it was grabbed by always stays on the screen.
+    if (tracking_ && (message == WM_MOUSEMOVE || message == WM_LBUTTONUP))
+        p = insideClient(p);
     if (message == WM_MOUSEMOVE) {
         qxwSetCursorPos(GetBindWnd(), p.x, p.y);
         if (!tracking_) {

@@ -29,7 +29,8 @@ public:
     int RemoveObject(CUCObj *obj) override;
     CUCObj *ObjectAt(__qx_point_ display) override;
     // WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP at a display point;
-    // 1 when the view changed.
+    // 1 when the view changed.  During a drag a point outside the window
+    // counts as the nearest point inside it.
     int TrackMouse(unsigned message, unsigned flags, __qx_point_ display) override;
 
     // Shows every control that changed and the handles of the selected one.
@@ -52,6 +53,8 @@ public:
 
 private:
     void EndDrag();
+    // p moved to the nearest point of the window's client area.
+    __qx_point_ insideClient(__qx_point_ p) const;
 
     std::vector<std::unique_ptr<CUCObj>> objects_;
     CUCObj *tracking_ = nullptr;

@@ -1,13 +1,19 @@
 // qxoverlay - a small viewer that hosts the overlay controls in a GTK 3
 // window over a picture.
 //
-//   qxoverlay [--picture FILE] [--state FILE] [--screenshot FILE]
+//   qxoverlay [--picture FILE] [--state FILE] [--screenshot FILE] [--rect L,T,R,B]
 //
 // Mouse: the left button selects a control and drags its body, grabber,
-// corner handles or rotation handle.  Keys: a adds a caliber, d deletes the
-// selected control, s saves the controls (and the screenshot when one is
-// named), l loads them again, q quits.  SIGUSR1 saves as s does.  With
-// --state, the controls are loaded from that file at start when it exists.
+// corner handles or rotation handle; a drag keeps the grabbed point inside
+// the window.  Keys: a adds a caliber, d deletes the selected control, s
+// saves the controls (and the screenshot when one is named), l loads them
+// again, q quits.  SIGUSR1 saves as s does.  The status line under the
+// picture shows the selected control's position, size and angle, and what
+// the last save or load did.  With --state, the controls are loaded from
+// that file at start when it exists; without it they are saved to
+// qxoverlay-state.bin in the current folder.  A state file that cannot be
+// read is reported and left as it is: saving then writes FILE.new beside it.
+// --rect places the first caliber (default 40,40,200,140).
 #include "host.h"
 
 #include <qx/pelo.h>
@@ -17,10 +23,14 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,14 +40,62 @@ struct Viewer {
     QxImage *picture = nullptr; // RGBA, or null for the plain background
     QxImage *frame = nullptr;   // what the window shows, RGBA
     GtkWidget *area = nullptr;
+    GtkWidget *status = nullptr;
     std::string statePath, shotPath;
+    std::string note; // what the last save or load did
 };
+
+std::string absolute(const std::string &path)
+{
+    char *full = realpath(path.c_str(), nullptr);
+    std::string out = full ? full : path;
+    std::free(full);
+    return out;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+const char *kindOf(const CUCObj *o)
+{
+    switch (o->GetSubclassType()) {
+    case 5000: return "caliber";
+    case 0: return "indicator";
+    case 10000: return "reacter";
+    default: return "control";
+    }
+}
+
+// The status line: the selected control's place, size and angle, then the
+// note of the last save or load.
+void showStatus(Viewer &v)
+{
+    if (!v.status)
+        return;
+    char line[512];
+    if (CUCObj *sel = v.host.Selected()) {
+        const __qx_rect r = sel->GetCtrlRect();
+        std::snprintf(line, sizeof line, "%s %d: x %d, y %d, %d x %d, angle %.1f\u00b0",
+                      kindOf(sel), sel->GetID(), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                      sel->GetRotationAngle());
+    } else {
+        std::snprintf(line, sizeof line, "no control selected (a add, d delete, s save, l load)");
+    }
+    std::string text = line;
+    if (!v.note.empty())
+        text += "   |   " + v.note;
+    gtk_label_set_text(GTK_LABEL(v.status), text.c_str());
+}
 
 void invalidate(QxWindow *, const __qx_rect *, void *param)
 {
     auto *v = static_cast<Viewer *>(param);
     if (v->area)
         gtk_widget_queue_draw(v->area);
+    showStatus(*v);
 }
 
 // A new caliber: rotatable, magenta outline, a long rotation handle reach.
@@ -118,11 +176,22 @@ gboolean onMotion(GtkWidget *w, GdkEventMotion *e, gpointer data)
     return TRUE;
 }
 
-// Saves the controls and, when asked, what the X server shows of the window.
+// Saves the controls and, when asked, what the X server shows of the
+// window; says where on standard output and in the status line.
 void save(Viewer &v)
 {
-    if (!v.statePath.empty() && !v.host.SaveFile(v.statePath.c_str()))
-        std::fprintf(stderr, "qxoverlay: cannot save %s\n", v.statePath.c_str());
+    const std::string path = v.statePath.empty() ? "qxoverlay-state.bin" : v.statePath;
+    const size_t count = v.host.Objects().size();
+    char text[1200];
+    if (v.host.SaveFile(path.c_str()))
+        std::snprintf(text, sizeof text, "saved %zu control%s to %s", count, count == 1 ? "" : "s",
+                      absolute(path).c_str());
+    else
+        std::snprintf(text, sizeof text, "could not save to %s", path.c_str());
+    std::printf("qxoverlay: %s\n", text);
+    std::fflush(stdout);
+    v.note = text;
+    showStatus(v);
     if (v.shotPath.empty() || !gtk_widget_get_realized(v.area))
         return;
     while (gtk_events_pending())
@@ -134,6 +203,28 @@ void save(Viewer &v)
         std::fprintf(stderr, "qxoverlay: cannot write %s\n", v.shotPath.c_str());
     if (pb)
         g_object_unref(pb);
+}
+
+// Loads the controls from the state file.  A file that exists but cannot be
+// read is reported and kept: later saves go to FILE.new, so a damaged state
+// is never silently replaced.
+bool load(Viewer &v)
+{
+    if (v.statePath.empty() || !exists(v.statePath))
+        return false;
+    if (v.host.LoadFile(v.statePath.c_str())) {
+        v.note = "loaded " + std::to_string(v.host.Objects().size()) + " controls from " +
+                 absolute(v.statePath);
+        showStatus(v);
+        return true;
+    }
+    const std::string damaged = v.statePath;
+    v.statePath += ".new";
+    v.note = "cannot read " + damaged + " (damaged or not a qxoverlay state); kept as it is, " +
+             "saving writes " + v.statePath;
+    std::fprintf(stderr, "qxoverlay: %s\n", v.note.c_str());
+    showStatus(v);
+    return false;
 }
 
 gboolean onKey(GtkWidget *, GdkEventKey *e, gpointer data)
@@ -148,10 +239,7 @@ gboolean onKey(GtkWidget *, GdkEventKey *e, gpointer data)
         }
         break;
     case GDK_KEY_s: save(v); break;
-    case GDK_KEY_l:
-        if (!v.statePath.empty() && !v.host.LoadFile(v.statePath.c_str()))
-            std::fprintf(stderr, "qxoverlay: cannot load %s\n", v.statePath.c_str());
-        break;
+    case GDK_KEY_l: load(v); break;
     case GDK_KEY_q: gtk_main_quit(); break;
     default: return FALSE;
     }
@@ -176,8 +264,23 @@ QxImage *loadPicture(const char *path)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qxoverlay [--picture FILE] [--state FILE] [--screenshot FILE]\n");
+    std::fprintf(stderr, "usage: qxoverlay [--picture FILE] [--state FILE] [--screenshot FILE] "
+                         "[--rect L,T,R,B]\n");
     return 2;
+}
+
+bool parseRect(const char *text, __qx_rect &r)
+{
+    long v[4];
+    char *end = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        v[i] = std::strtol(text, &end, 10);
+        if (end == text || v[i] < INT_MIN / 2 || v[i] > INT_MAX / 2 || *end != (i < 3 ? ',' : 0))
+            return false;
+        text = end + 1;
+    }
+    r = {int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
+    return r.right > r.left && r.bottom > r.top;
 }
 
 } // namespace
@@ -186,6 +289,7 @@ int main(int argc, char **argv)
 {
     Viewer v;
     const char *picturePath = nullptr;
+    __qx_rect first = {40, 40, 200, 140};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (i + 1 >= argc)
@@ -196,7 +300,10 @@ int main(int argc, char **argv)
             v.statePath = argv[++i];
         else if (a == "--screenshot")
             v.shotPath = argv[++i];
-        else
+        else if (a == "--rect") {
+            if (!parseRect(argv[++i], first))
+                return usage();
+        } else
             return usage();
     }
     if (!gtk_init_check(&argc, &argv)) {
@@ -215,11 +322,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "qxoverlay: cannot make the drawing context\n");
         return 1;
     }
-    // The rotation handle sits this far from the centre; beyond the body of
-    // the controls the viewer makes, so it can be grabbed.
-    v.host.m_nRotaterLength = 100;
-    if (v.statePath.empty() || !v.host.LoadFile(v.statePath.c_str()))
-        addCaliber(v, {40, 40, 200, 140});
+    if (!load(v))
+        addCaliber(v, first);
 
     GtkWidget *win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(win), "qxoverlay");
@@ -229,7 +333,15 @@ int main(int argc, char **argv)
     gtk_widget_add_events(v.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                       GDK_POINTER_MOTION_MASK);
     gtk_widget_set_can_focus(win, TRUE);
-    gtk_container_add(GTK_CONTAINER(win), v.area);
+    v.status = gtk_label_new("");
+    gtk_label_set_xalign(GTK_LABEL(v.status), 0);
+    gtk_label_set_ellipsize(GTK_LABEL(v.status), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_widget_set_size_request(v.status, w, -1);
+    GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_box_pack_start(GTK_BOX(box), v.area, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), v.status, FALSE, FALSE, 2);
+    gtk_container_add(GTK_CONTAINER(win), box);
+    showStatus(v);
     g_signal_connect(v.area, "draw", G_CALLBACK(onDraw), &v);
     g_signal_connect(v.area, "button-press-event", G_CALLBACK(onPress), &v);
     g_signal_connect(v.area, "button-release-event", G_CALLBACK(onRelease), &v);
@@ -241,6 +353,7 @@ int main(int argc, char **argv)
     gtk_main();
 
     v.area = nullptr;
+    v.status = nullptr;
     v.host.Destroy();
     qxDestroyImage(v.frame);
     qxDestroyImage(v.picture);

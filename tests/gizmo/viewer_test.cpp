@@ -191,85 +191,133 @@ bool magentaNear(const QxImage *img, int x, int y)
     return false;
 }
 
+// A viewer under its own Xvfb, its window found; skips the test when the
+// tools or the server are missing.  Names of this run only: suites of
+// several checkouts may run at once.
+struct ViewerRun {
+    Process xvfb, viewer;
+    std::string dir, state, shot, id;
+    std::vector<std::string> env;
+
+    // Starts the viewer with --state, --screenshot and the extra arguments.
+    // Sets id, or leaves it empty after a failure or skip.
+    void launch(const std::string &name, std::vector<std::string> extra)
+    {
+        if (!onPath("Xvfb") || !onPath("xdotool"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed: the viewer test needs both";
+        std::remove(logPath().c_str());
+        const std::string display = startXvfb(xvfb.pid, {});
+        if (display.empty())
+            GTEST_SKIP() << "no X server could be started (Xvfb failed): " << readLog();
+        dir = ::testing::TempDir() + "qxoverlay_" + name + "_" + std::to_string(getpid());
+        state = dir + "_state.bin";
+        shot = dir + "_shot.png";
+        std::remove(shot.c_str());
+        env = {"DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0", "GDK_BACKEND=x11",
+               "NO_AT_BRIDGE=1"};
+        std::vector<std::string> args = {QXOVERLAY_BIN, "--state", state, "--screenshot", shot};
+        args.insert(args.end(), extra.begin(), extra.end());
+        viewer.pid = start(args, env);
+        ASSERT_GT(viewer.pid, 0);
+
+        // The window, once it is mapped.  A viewer that could not open the
+        // display (exit 3; seen now and then on a loaded machine although
+        // the server answers xdotool) is started again, twice at most.
+        int restarts = 0;
+        for (int i = 0; i < 300 && id.empty(); ++i) {
+            int status = 0;
+            if (waitpid(viewer.pid, &status, WNOHANG) == viewer.pid) {
+                viewer.pid = -1;
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 3)
+                    FAIL() << "the viewer stopped before its window appeared: " << readLog();
+                if (++restarts > 2)
+                    GTEST_SKIP() << "the viewer could not open the X display: " << readLog();
+                std::this_thread::sleep_for(500ms);
+                viewer.pid = start(args, env);
+                ASSERT_GT(viewer.pid, 0);
+                continue;
+            }
+            std::string out = dir + "_id.txt";
+            std::string cmd = "xdotool search --onlyvisible --name '^qxoverlay$' > " + out;
+            if (run({"sh", "-c", cmd}, env) == 0) {
+                FILE *f = std::fopen(out.c_str(), "r");
+                char buf[64] = {};
+                if (f && std::fgets(buf, sizeof buf, f))
+                    id = std::string(buf, strcspn(buf, "\n"));
+                if (f)
+                    std::fclose(f);
+            }
+            if (id.empty())
+                std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_FALSE(id.empty()) << "the viewer window did not appear: " << readLog();
+    }
+
+    void xdo(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "xdotool");
+        EXPECT_EQ(run(args, env), 0);
+        std::this_thread::sleep_for(150ms);
+    }
+
+    // A left-button drag through the given window points.
+    void drag(std::initializer_list<std::pair<int, int>> path)
+    {
+        bool first = true;
+        for (auto [x, y] : path) {
+            xdo({"mousemove", "--window", id, std::to_string(x), std::to_string(y)});
+            if (first)
+                xdo({"mousedown", "1"});
+            first = false;
+        }
+        xdo({"mouseup", "1"});
+    }
+
+    // Presses s and waits for the screenshot; then stops viewer and server.
+    void saveAndStop()
+    {
+        xdo({"windowfocus", "--sync", id});
+        xdo({"key", "--window", id, "s"});
+        if (!waitForFile(shot, 3000ms)) {
+            // Key events may not reach a window no manager focused: ask by
+            // signal.
+            std::fprintf(stderr, "the s key did not save; asking the viewer by SIGUSR1\n");
+            kill(viewer.pid, SIGUSR1);
+            waitForFile(shot, 5000ms);
+        }
+        std::this_thread::sleep_for(200ms);
+        stop(viewer.pid);
+        viewer.pid = -1;
+        stop(xvfb.pid);
+        xvfb.pid = -1;
+    }
+
+    void cleanUp(std::initializer_list<std::string> more = {})
+    {
+        if (getenv("QX_KEEP_VIEWER_FILES"))
+            return;
+        for (const std::string &f : {state, shot, dir + "_id.txt", logPath()})
+            std::remove(f.c_str());
+        for (const std::string &f : more)
+            std::remove(f.c_str());
+    }
+};
+
 } // namespace
 
 TEST(Viewer, DragAndSaveUnderXvfb)
 {
-    if (!onPath("Xvfb") || !onPath("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool is not installed: the viewer test needs both";
-    std::remove(logPath().c_str());
-    Process xvfb;
-    const std::string display = startXvfb(xvfb.pid, {});
-    if (display.empty())
-        GTEST_SKIP() << "no X server could be started (Xvfb failed): " << readLog();
-    // Names of this run only: suites of several checkouts may run at once.
-    const std::string dir = ::testing::TempDir() + "qxoverlay_" + std::to_string(getpid());
-    const std::string state = dir + "_state.bin", shot = dir + "_shot.png";
-    std::remove(state.c_str());
-    std::remove(shot.c_str());
-    const std::vector<std::string> env = {"DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0",
-                                          "GDK_BACKEND=x11", "NO_AT_BRIDGE=1"};
-    Process viewer;
-    viewer.pid = start({QXOVERLAY_BIN, "--state", state, "--screenshot", shot}, env);
-    ASSERT_GT(viewer.pid, 0);
-
-    // The window, once it is mapped.  A viewer that could not open the
-    // display (exit 3; seen now and then on a loaded machine although the
-    // server answers xdotool) is started again, twice at most.
-    std::string id;
-    int restarts = 0;
-    for (int i = 0; i < 300 && id.empty(); ++i) {
-        int status = 0;
-        if (waitpid(viewer.pid, &status, WNOHANG) == viewer.pid) {
-            viewer.pid = -1;
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 3)
-                FAIL() << "the viewer stopped before its window appeared: " << readLog();
-            if (++restarts > 2)
-                GTEST_SKIP() << "the viewer could not open the X display: " << readLog();
-            std::this_thread::sleep_for(500ms);
-            viewer.pid = start({QXOVERLAY_BIN, "--state", state, "--screenshot", shot}, env);
-            ASSERT_GT(viewer.pid, 0);
-            continue;
-        }
-        std::string out = dir + "_id.txt";
-        std::string cmd = "xdotool search --onlyvisible --name '^qxoverlay$' > " + out;
-        if (run({"sh", "-c", cmd}, env) == 0) {
-            FILE *f = std::fopen(out.c_str(), "r");
-            char buf[64] = {};
-            if (f && std::fgets(buf, sizeof buf, f))
-                id = std::string(buf, strcspn(buf, "\n"));
-            if (f)
-                std::fclose(f);
-        }
-        if (id.empty())
-            std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(id.empty()) << "the viewer window did not appear: " << readLog();
+    ViewerRun v;
+    std::remove((::testing::TempDir() + "qxoverlay_drag_" + std::to_string(getpid()) + "_state.bin")
+                    .c_str());
+    v.launch("drag", {});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    const std::string &state = v.state, &shot = v.shot;
 
     // Drag the caliber (40, 40, 200, 140) by its grabber at (120, 90).
-    auto xdo = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        EXPECT_EQ(run(args, env), 0);
-        std::this_thread::sleep_for(150ms);
-    };
-    xdo({"mousemove", "--window", id, "120", "90"});
-    xdo({"mousedown", "1"});
-    xdo({"mousemove", "--window", id, "140", "100"});
-    xdo({"mousemove", "--window", id, "170", "110"});
-    xdo({"mouseup", "1"});
-    xdo({"windowfocus", "--sync", id});
-    xdo({"key", "--window", id, "s"});
-    if (!waitForFile(shot, 3000ms)) {
-        // Key events may not reach a window no manager focused: ask by signal.
-        std::fprintf(stderr, "the s key did not save; asking the viewer by SIGUSR1\n");
-        kill(viewer.pid, SIGUSR1);
-        waitForFile(shot, 5000ms);
-    }
-    std::this_thread::sleep_for(200ms);
-    stop(viewer.pid);
-    viewer.pid = -1;
-    stop(xvfb.pid);
-    xvfb.pid = -1;
+    v.drag({{120, 90}, {140, 100}, {170, 110}});
+    v.saveAndStop();
 
     OverlayHost host;
     ASSERT_EQ(host.LoadFile(state.c_str()), 1) << readLog();
@@ -279,6 +327,8 @@ TEST(Viewer, DragAndSaveUnderXvfb)
     EXPECT_EQ(r.top, 60);
     EXPECT_EQ(r.right, 250);
     EXPECT_EQ(r.bottom, 160);
+    // Saving says where it saved.
+    EXPECT_NE(readLog().find("saved 1 control to "), std::string::npos) << readLog();
 
     QxImage *img = qxLoadImage(shot.c_str(), nullptr, 0);
     ASSERT_NE(img, nullptr);
@@ -290,10 +340,64 @@ TEST(Viewer, DragAndSaveUnderXvfb)
     Rgb bg = pixel(img, 20, 300);
     EXPECT_EQ(bg.r, 0x40);
     qxDestroyImage(img);
-    if (!getenv("QX_KEEP_VIEWER_FILES")) {
-        std::remove(state.c_str());
-        std::remove(shot.c_str());
-        std::remove((dir + "_id.txt").c_str());
-        std::remove(logPath().c_str());
+    v.cleanUp();
+}
+
+// A 200 x 120 caliber, larger than the rotation handle's 22 px reach: its
+// handle lies inside the body and is still grabbed and turned.  The state
+// file the viewer starts from is damaged: it is reported and left as it is,
+// and saving goes beside it.  A drag far out of the window leaves the
+// grabbed point on the window's edge.
+TEST(Viewer, RotateByTheHandleUnderXvfb)
+{
+    ViewerRun v;
+    const std::string base = ::testing::TempDir() + "qxoverlay_rotate_" + std::to_string(getpid());
+    const std::string damaged = "not a state file";
+    if (FILE *f = std::fopen((base + "_state.bin").c_str(), "wb")) {
+        std::fwrite(damaged.data(), 1, damaged.size(), f);
+        std::fclose(f);
     }
+    std::remove((base + "_state.bin.new").c_str());
+    v.launch("rotate", {"--rect", "100,100,300,220"});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    EXPECT_NE(readLog().find("damaged"), std::string::npos) << readLog();
+
+    // The handle sits 22 px right of the centre (200, 160); dragging it
+    // straight below the centre turns the caliber by 90 degrees.
+    v.drag({{222, 160}, {215, 200}, {200, 240}, {200, 260}});
+    // Then the grabber at the centre out to the screen's top left corner,
+    // past the window's (the window is placed inside the screen).
+    v.xdo({"mousemove", "--window", v.id, "200", "160"});
+    v.xdo({"mousedown", "1"});
+    v.xdo({"mousemove", "--window", v.id, "100", "80"});
+    v.xdo({"mousemove", "0", "0"});
+    v.xdo({"mouseup", "1"});
+    v.saveAndStop();
+
+    // The damaged file is as it was; the controls went to STATE.new.
+    std::string kept;
+    if (FILE *f = std::fopen(v.state.c_str(), "rb")) {
+        char buf[64];
+        kept.assign(buf, std::fread(buf, 1, sizeof buf, f));
+        std::fclose(f);
+    }
+    EXPECT_EQ(kept, damaged);
+    const std::string saved = v.state + ".new";
+    EXPECT_NE(readLog().find("saved 1 control to "), std::string::npos) << readLog();
+    OverlayHost host;
+    ASSERT_EQ(host.LoadFile(saved.c_str()), 1) << readLog();
+    ASSERT_EQ(host.Objects().size(), 1u);
+    CUCObj &cal = *host.Objects()[0];
+    EXPECT_NEAR(cal.GetRotationAngle(), 90.0, 0.5);
+    // Turning goes through whole display pixels, so the size and the centre
+    // may move by one.
+    const __qx_rect r = cal.GetCtrlRect();
+    EXPECT_NEAR(r.right - r.left, 200, 1);
+    EXPECT_NEAR(r.bottom - r.top, 120, 1);
+    // The grabbed point (the centre, within the pixel or two the turn
+    // moved it) stopped at the window's top left corner.
+    EXPECT_NEAR((r.left + r.right) / 2.0, 0, 2);
+    EXPECT_NEAR((r.top + r.bottom) / 2.0, 0, 2);
+    v.cleanUp({saved});
 }
