@@ -84,6 +84,13 @@ bool elementUsable(const QxElement *e) noexcept;
 bool morph(const Plane &src, const Plane &dst, const QxElement &element, bool dilate,
            uint8_t identity) noexcept;
 
+// Erosions (false) and dilations (true) in turn, dilate[0 .. steps), of a
+// plane of 0 and 1 by a rectangle, on packed bits.  Unsuited (nothing
+// written) when a byte above 1 is met.
+enum class BitsOutcome { Done, Unsuited, NoMemory };
+BitsOutcome morphBits(const Plane &src, const Plane &dst, const QxElement &e, const bool *dilate,
+                      int32_t steps) noexcept;
+
 // Largest of each (2 radius + 1)^2 square of a float plane (pitch in
 // elements), pixels outside left out.  False when memory ran out.
 bool squareMaxF(const float *src, float *dst, int32_t width, int32_t height,

@@ -157,6 +157,16 @@ QxImage *morphology(const QxImage *src, QxImage *dst, const QxElement *element, 
     if (twoSteps && !work.allocate(s.width, s.height))
         return fail(QX_ERR_NO_MEMORY, static_cast<QxImage *>(nullptr));
     const Plane &tmp = work.plane();
+    // Binary images and rectangles: on packed bits, when the pixels are 0
+    // and 1 (the byte loops below take any values).
+    if (src->imageType == QIT_BIN && e.count == e.width * e.height && op <= QMF_CLOSE) {
+        const bool steps[4][2] = {{false, false}, {true, false}, {false, true}, {true, false}};
+        const BitsOutcome got = morphBits(s, out, e, steps[op], op <= QMF_DILATE ? 1 : 2);
+        if (got == BitsOutcome::Done)
+            return target.finish();
+        if (got == BitsOutcome::NoMemory)
+            return fail(QX_ERR_NO_MEMORY, static_cast<QxImage *>(nullptr));
+    }
     bool ok = true;
     switch (op) {
     case QMF_ERODE: ok = morph(s, out, e, false, top); break;

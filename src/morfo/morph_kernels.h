@@ -17,6 +17,8 @@ namespace qx::morfo {
                     uint8_t identity) noexcept;                                                    \
     bool squareMaxFloat(const float *src, float *dst, int32_t width, int32_t height,               \
                         int32_t radius) noexcept;                                                  \
+    bool columnWords(const uint64_t *src, uint64_t *dst, int32_t words, int32_t height, int32_t h, \
+                     int32_t ay, bool dilate) noexcept;                                            \
     }
 QX_MORFO_KERNELS(base)
 QX_MORFO_KERNELS(avx2)

@@ -178,6 +178,22 @@ TEST(MorfoMorphology, KnownResultsOnASmallBinaryImage)
     Element outward(qmfCreateElementEx(QMF_RECT, 2, 1, 0, 0));
     Image survives(qmfErode(src.get(), nullptr, outward.get()));
     EXPECT_EQ(rowOf(survives.get(), 4)[6], 1);
+    // A binary image holding 0 and 255 is eroded and dilated as bytes, as a
+    // gray image would be (the packed-bit road takes only 0 and 1).
+    Pixels wide = p;
+    for (uint8_t &v : wide.v)
+        v = v ? 255 : 0;
+    for (int op : {QMF_ERODE, QMF_DILATE, QMF_OPEN, QMF_CLOSE}) {
+        Image asBin(qmfMorphology(imageOf(wide, QIT_BIN).get(), nullptr, line.get(), op));
+        Image asGray(qmfMorphology(imageOf(wide, QIT_GRAY).get(), nullptr, line.get(), op));
+        ASSERT_TRUE(asBin && asGray);
+        EXPECT_EQ(pixelsOf(asBin.get()), pixelsOf(asGray.get())) << op;
+    }
+    Pixels scaled = wantDilated;
+    for (uint8_t &v : scaled.v)
+        v = v ? 255 : 0;
+    Image dilated255(qmfDilate(imageOf(wide, QIT_BIN).get(), nullptr, line.get()));
+    EXPECT_EQ(pixelsOf(dilated255.get()), scaled);
 }
 
 TEST(MorfoMorphology, InPlaceAndIntoAnotherImage)
