@@ -20,6 +20,7 @@
 #include "pixo.h"
 #include "porta.h"
 #include "qxtypes.h"
+#include "shapo.h"
 #include "survo.h"
 #include "tablo.h"
 #include "tally.h"
