@@ -59,6 +59,14 @@ tracing, histograms and feature tables run without the GIL, so several
 Python threads inspect images in parallel.  Images are never changed in
 place by the SDK calls here; one mask, blob list or bank should be changed
 by one thread at a time.
+
+Shape models.  ``qx.ShapeModel(template, angle_start=-180, angle_extent=360,
+scale_min=1.0, scale_max=1.0, ...)`` learns a gray template's edges;
+``model.find(scene, min_score=0.7, max_matches=1, max_overlap=0.5)`` answers
+the instances as ``ShapeMatch`` records (x, y of the template's centre, angle
+in degrees counter-clockwise on the screen, scale, score) to a fraction of a
+pixel and a degree; ``model.points(match)`` places the model's edge points for
+drawing; ``save``/``load`` and ``to_bytes``/``from_bytes`` keep a model.
 """
 from ._qx import *  # noqa: F401,F403
 from ._qx import Error, version  # noqa: F401

@@ -22,7 +22,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kMaxPointsPerLevel = 3000;
 // The automatic level count keeps the top level at least this wide and
 // with at least this many points.
-constexpr int32_t kMinTopSide = 12;
+constexpr int32_t kMinTopSide = 8;
 constexpr size_t kMinTopPoints = 16;
 
 bool finite(double v)
@@ -100,8 +100,8 @@ std::vector<EdgePoint> edgePoints(const GrayPlane &plane, const GrayPlane *mask,
     const Gradient g = sobel(plane);
     const double cx = toLevel(cx0, level), cy = toLevel(cy0, level);
     std::vector<EdgePoint> pts;
-    for (int32_t y = 2; y + 2 < plane.height; ++y)
-        for (int32_t x = 2; x + 2 < plane.width; ++x) {
+    for (int32_t y = 1; y + 1 < plane.height; ++y)
+        for (int32_t x = 1; x + 1 < plane.width; ++x) {
             const size_t i = static_cast<size_t>(y) * plane.width + x;
             const float m = g.mag[i];
             if (m < minContrast || (mask && !mask->px[i]))
@@ -110,9 +110,9 @@ std::vector<EdgePoint> edgePoints(const GrayPlane &plane, const GrayPlane *mask,
             double t = 0, c = 0;
             if (!ridgeOffset(g, x, y, nx, ny, 1.0, t))
                 continue;
-            // Full resolution: the edge's centre, located the way the
-            // search's refinement locates scene edges.
-            if (level == 0 && edgeCentroid(g, x, y, nx, ny, t, 1.0, c) && std::fabs(c) < 1.0)
+            // The edge's centre, located the way the search's refinement
+            // locates scene edges.
+            if (edgeCentroid(g, x, y, nx, ny, t, 1.0, c) && std::fabs(c) < 1.0)
                 t = c;
             pts.push_back({static_cast<float>(x + t * nx - cx), static_cast<float>(y + t * ny - cy),
                            static_cast<float>(nx), static_cast<float>(ny)});

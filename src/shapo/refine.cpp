@@ -107,11 +107,12 @@ bool findEdge(const Gradient &g, double x, double y, double nx, double ny, doubl
 
 } // namespace
 
-bool refinePose(const QxShapeModel &model, const Gradient &scene, double floor, double reach,
-                Pose &pose)
+bool refinePose(const QxShapeModel &model, int32_t level, const Gradient &scene, double floor,
+                double reach, Pose &pose)
 {
     const QxShapeModelParams &par = model.params;
-    const std::vector<EdgePoint> &pts = model.levels[0];
+    const std::vector<EdgePoint> &pts = model.levels[level];
+    const double radius = model.radius / (1 << level);
     const bool turn = par.angleExtent > 0, grow = par.scaleMax > par.scaleMin;
     // Unknowns: x, y, then angle and scale where they may vary.
     const int32_t n = 2 + (turn ? 1 : 0) + (grow ? 1 : 0);
@@ -163,8 +164,8 @@ bool refinePose(const QxShapeModel &model, const Gradient &scene, double floor, 
         p.scale += ds;
         if (std::hypot(p.x - pose.x, p.y - pose.y) > 3 || !(p.scale > 0))
             return false;
-        if (std::hypot(d[0], d[1]) < 1e-4 && std::fabs(da) * model.radius < 1e-4 &&
-            std::fabs(ds) * model.radius < 1e-4)
+        if (std::hypot(d[0], d[1]) < 1e-4 && std::fabs(da) * radius < 1e-4 &&
+            std::fabs(ds) * radius < 1e-4)
             break;
     }
     p.angle = a * 180.0 / kPi;

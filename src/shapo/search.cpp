@@ -84,7 +84,7 @@ struct Searcher {
     double minScore;
     int32_t levels = 0;
     std::vector<DirPlanes> planes;
-    Gradient full; // the full-resolution gradient, for the refinement
+    std::vector<Gradient> grads; // per level, for the refinement
     float floor = 0;
 
     Searcher(const QxShapeModel &m, double score) : model(m), par(m.params), minScore(score) {}
@@ -111,6 +111,7 @@ struct Searcher {
             --levels;
         floor = static_cast<float>(std::max(1.0, par.minContrast * kSceneFloorShare));
         planes.resize(static_cast<size_t>(levels));
+        grads.resize(static_cast<size_t>(levels));
         GrayPlane level = scene;
         for (int32_t l = 0; l < levels; ++l) {
             if (l > 0)
@@ -119,8 +120,7 @@ struct Searcher {
             const double r = levelRadius(model.levels[l]) * par.scaleMax;
             planes[static_cast<size_t>(l)] =
                 dirPlanes(g, static_cast<int32_t>(std::ceil(r)) + 2, floor);
-            if (l == 0)
-                full = std::move(g);
+            grads[static_cast<size_t>(l)] = std::move(g);
         }
     }
 
@@ -164,8 +164,11 @@ struct Searcher {
         return stop;
     }
 
-    // Every pose of the top level's grid at every position: the best score
-    // per position and the local maxima above the threshold, best first.
+    // Every pose of the top level's grid at every position.  Candidates
+    // are the peaks of each pose's score map above the threshold; across
+    // poses a peak gives way only to a better one of a similar pose nearby
+    // (so a wrong pose that outscores a partly hidden part two pixels away
+    // does not take its place), best first, at most keep of them.
     std::vector<Pose> scanTop(int32_t keep) const
     {
         const int32_t top = levels - 1;
@@ -175,14 +178,18 @@ struct Searcher {
         const Grid ag = angleGrid(par, top), sg = scaleGrid(par, top);
         const double threshold = minScore * kTopShare;
         const std::vector<float> stop = stopBounds(n, threshold);
-        const size_t cells = static_cast<size_t>(d.width) * d.height;
-        std::vector<float> best(cells, -1.0f);
-        std::vector<int32_t> bestPose(cells, 0);
+        const int32_t w = d.width, h = d.height;
+        std::vector<float> map(static_cast<size_t>(w) * h);
         std::vector<int32_t> offset(static_cast<size_t>(n));
         std::vector<float> ux(static_cast<size_t>(n)), uy(static_cast<size_t>(n));
         const RowKernel kernel = rowKernel();
         float out[kBlock];
         const float inv = 1.0f / static_cast<float>(n);
+        struct Peak {
+            float score;
+            int32_t x, y, ai, si;
+        };
+        std::vector<Peak> peaks;
         for (int32_t si = 0; si < sg.count; ++si)
             for (int32_t ai = 0; ai < ag.count; ++ai) {
                 const double a = ag.at(ai) * kPi / 180.0, scale = sg.at(si);
@@ -196,58 +203,73 @@ struct Searcher {
                     uy[static_cast<size_t>(k)] = static_cast<float>(-s * p.dx + c * p.dy);
                 }
                 const RowPose pose{offset.data(), ux.data(), uy.data(), n};
-                const int32_t poseIndex = si * ag.count + ai;
-                for (int32_t y = 0; y < d.height; ++y) {
-                    float *b = best.data() + static_cast<size_t>(y) * d.width;
-                    int32_t *bp = bestPose.data() + static_cast<size_t>(y) * d.width;
-                    for (int32_t x0 = 0; x0 < d.width; x0 += kBlock) {
+                bool any = false;
+                for (int32_t y = 0; y < h; ++y) {
+                    float *row = map.data() + static_cast<size_t>(y) * w;
+                    for (int32_t x0 = 0; x0 < w; x0 += kBlock) {
                         kernel(d.nx.data(), d.ny.data(), d.index(x0, y), pose, stop.data(),
                                par.polarity, out);
-                        const int32_t m = std::min(kBlock, d.width - x0);
+                        const int32_t m = std::min(kBlock, w - x0);
                         for (int32_t j = 0; j < m; ++j) {
-                            const float v = out[j] * inv;
-                            if (v > b[x0 + j]) {
-                                b[x0 + j] = v;
-                                bp[x0 + j] = poseIndex;
-                            }
+                            row[x0 + j] = out[j] * inv;
+                            any = any || row[x0 + j] >= threshold;
                         }
                     }
                 }
-            }
-        std::vector<Pose> found;
-        for (int32_t y = 0; y < d.height; ++y)
-            for (int32_t x = 0; x < d.width; ++x) {
-                const float v = best[static_cast<size_t>(y) * d.width + x];
-                if (v < threshold)
+                if (!any)
                     continue;
-                bool peak = true;
-                for (int32_t dy = -1; dy <= 1 && peak; ++dy)
-                    for (int32_t dx = -1; dx <= 1; ++dx) {
-                        const int32_t u = x + dx, w = y + dy;
-                        if ((dx || dy) && u >= 0 && w >= 0 && u < d.width && w < d.height) {
-                            const float o = best[static_cast<size_t>(w) * d.width + u];
-                            // Ties go to the first in row order.
-                            if (o > v || (o == v && (dy < 0 || (dy == 0 && dx < 0)))) {
-                                peak = false;
-                                break;
+                for (int32_t y = 0; y < h; ++y)
+                    for (int32_t x = 0; x < w; ++x) {
+                        const float v = map[static_cast<size_t>(y) * w + x];
+                        if (v < threshold)
+                            continue;
+                        bool peak = true;
+                        for (int32_t dy = -1; dy <= 1 && peak; ++dy)
+                            for (int32_t dx = -1; dx <= 1; ++dx) {
+                                const int32_t u = x + dx, t = y + dy;
+                                if ((dx || dy) && u >= 0 && t >= 0 && u < w && t < h) {
+                                    const float o = map[static_cast<size_t>(t) * w + u];
+                                    // Ties go to the first in row order.
+                                    if (o > v || (o == v && (dy < 0 || (dy == 0 && dx < 0)))) {
+                                        peak = false;
+                                        break;
+                                    }
+                                }
                             }
-                        }
+                        if (peak)
+                            peaks.push_back({v, x, y, ai, si});
                     }
-                if (!peak)
-                    continue;
-                const int32_t pi = bestPose[static_cast<size_t>(y) * d.width + x];
-                Pose p;
-                p.x = x;
-                p.y = y;
-                p.angle = ag.at(pi % ag.count);
-                p.scale = sg.at(pi / ag.count);
-                p.score = v;
-                found.push_back(p);
             }
-        std::sort(found.begin(), found.end(),
-                  [](const Pose &a, const Pose &b) { return a.score > b.score; });
-        if (found.size() > static_cast<size_t>(keep))
-            found.resize(static_cast<size_t>(keep));
+        std::sort(peaks.begin(), peaks.end(),
+                  [](const Peak &a, const Peak &b) { return a.score > b.score; });
+        auto angleSteps = [&](int32_t a, int32_t b) {
+            int32_t k = std::abs(a - b);
+            return ag.wraps ? std::min(k, ag.count - k) : k;
+        };
+        std::vector<Peak> kept;
+        for (const Peak &p : peaks) {
+            if (static_cast<int32_t>(kept.size()) >= keep)
+                break;
+            bool near = false;
+            for (const Peak &k : kept)
+                if (std::abs(k.x - p.x) <= 2 && std::abs(k.y - p.y) <= 2 &&
+                    angleSteps(k.ai, p.ai) <= 1 && std::abs(k.si - p.si) <= 1) {
+                    near = true;
+                    break;
+                }
+            if (!near)
+                kept.push_back(p);
+        }
+        std::vector<Pose> found;
+        for (const Peak &k : kept) {
+            Pose p;
+            p.x = k.x;
+            p.y = k.y;
+            p.angle = ag.at(k.ai);
+            p.scale = sg.at(k.si);
+            p.score = k.score;
+            found.push_back(p);
+        }
         return found;
     }
 
@@ -293,6 +315,26 @@ struct Searcher {
         }
     }
 
+    // The least-squares pose at a level, from a pose whose x and y are
+    // already at that level; climbs first when the refinement fails.  False
+    // when it fails from there too (p is then the climbed pose).
+    bool settle(int32_t level, Pose &p) const
+    {
+        const Gradient &g = grads[static_cast<size_t>(level)];
+        Pose r = p;
+        if (!refinePose(model, level, g, floor, 2.0, r)) {
+            climb(level, p);
+            r = p;
+            if (!refinePose(model, level, g, floor, 2.0, r))
+                return false;
+        }
+        r.angle = foldAngle(r.angle);
+        r.scale = foldScale(r.scale);
+        r.score = score(level, r.x, r.y, r.angle, r.scale, r.sign);
+        p = r;
+        return true;
+    }
+
     // Keeps the best of candidates closer than dist level pixels.
     static void dropNear(std::vector<Pose> &poses, double dist)
     {
@@ -316,16 +358,21 @@ struct Searcher {
     {
         const int32_t keep = std::min(400, 24 + 8 * maxMatches);
         std::vector<Pose> cands = scanTop(keep);
-        // Down to level 1 by climbing; level 0 takes the pose straight to
-        // the least-squares refinement, which reaches the pixel and a half
-        // that level 1 leaves open.
-        for (int32_t level = levels - 2; level >= 1; --level) {
-            const double threshold = minScore * kMidShare;
+        // Each level takes its candidates to the least-squares pose on its
+        // own edges, which moves position, angle and scale together (a
+        // part partly hidden can pull one way in position and another in
+        // scale); a candidate too far off for that climbs first.
+        for (int32_t level = levels - 2; level >= 0; --level) {
+            const double threshold = minScore * (level > 0 ? kMidShare : 1.0);
             std::vector<Pose> next;
             for (Pose p : cands) {
                 p.x = 2 * p.x + 0.5;
                 p.y = 2 * p.y + 0.5;
-                climb(level, p);
+                // At full resolution a pose must refine: one whose model
+                // points find too few edges to fit is not an instance.
+                const bool fitted = settle(level, p);
+                if (level == 0 && !fitted)
+                    continue;
                 if (p.score >= threshold)
                     next.push_back(p);
             }
@@ -334,28 +381,10 @@ struct Searcher {
         }
         std::vector<Pose> done;
         for (Pose p : cands) {
-            if (levels > 1) {
-                p.x = 2 * p.x + 0.5;
-                p.y = 2 * p.y + 0.5;
-            }
-            Pose r = p;
-            if (refinePose(model, full, floor, 2.0, r)) {
-                r.angle = foldAngle(r.angle);
-                r.scale = foldScale(r.scale);
-                r.score = score(0, r.x, r.y, r.angle, r.scale, r.sign);
-            } else {
-                climb(0, r);
-                Pose again = r;
-                if (refinePose(model, full, floor, 2.0, again)) {
-                    again.angle = foldAngle(again.angle);
-                    again.scale = foldScale(again.scale);
-                    again.score = score(0, again.x, again.y, again.angle, again.scale, again.sign);
-                    if (again.score >= r.score - 0.02)
-                        r = again;
-                }
-            }
-            if (r.score >= minScore)
-                done.push_back(r);
+            if (levels == 1 && !settle(0, p))
+                continue;
+            if (p.score >= minScore)
+                done.push_back(p);
         }
         dropNear(done, 2.0);
         return done;

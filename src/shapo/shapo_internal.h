@@ -142,15 +142,16 @@ struct Pose {
     int32_t sign = 1;
 };
 
-// Least-squares refinement of a full-resolution pose on the scene's edges:
+// Least-squares refinement of a pose at a pyramid level (x, y in that
+// level's pixels) on the scene's edges at that level:
 // each model point looks for the scene's magnitude ridge along its normal,
 // within reach pixels, with a gradient direction that agrees by the
 // polarity rule; position, angle and (for a scale range) scale move to
 // bring the points onto the ridges.  floor is the weakest magnitude taken
 // for an edge.  False (pose unchanged) when too few points found an edge
 // or the solution ran away.
-bool refinePose(const QxShapeModel &model, const Gradient &scene, double floor, double reach,
-                Pose &pose);
+bool refinePose(const QxShapeModel &model, int32_t level, const Gradient &scene, double floor,
+                double reach, Pose &pose);
 
 // ---- row scoring ---------------------------------------------------------
 

@@ -92,9 +92,11 @@ inline double bilinear(const Gray &src, double x, double y, double outside)
 // size tw x th lands at pose (x, y, angle, scale): every scene point q
 // samples the picture at c + R(angle)^T (q - (x, y)) / scale + (ox, oy).
 // Only pixels within the disc of radius `reach` around (x, y) are written
-// when reach > 0 (to paste a part onto another scene).
+// when reach > 0 (to paste a part with its surroundings onto another
+// scene), and only those brighter than `above` (to paste the part alone).
 inline void render(const Gray &src, int32_t ox, int32_t oy, int32_t tw, int32_t th, double x,
-                   double y, double angleDeg, double scale, Gray &dst, double reach = 0)
+                   double y, double angleDeg, double scale, Gray &dst, double reach = 0,
+                   double above = -1)
 {
     const double a = angleDeg * 3.14159265358979323846 / 180.0;
     const double c = std::cos(a), s = std::sin(a);
@@ -107,7 +109,7 @@ inline void render(const Gray &src, int32_t ox, int32_t oy, int32_t tw, int32_t 
             const double px = cx + (c * dx - s * dy) / scale;
             const double py = cy + (s * dx + c * dy) / scale;
             const double val = bilinear(src, px, py, -1);
-            if (val >= 0)
+            if (val >= 0 && val > above)
                 dst.at(u, v) = static_cast<uint8_t>(std::lround(val));
         }
 }
