@@ -17,7 +17,6 @@ namespace qx::shapo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Points kept per level; a denser outline adds time, not accuracy.
 constexpr size_t kMaxPointsPerLevel = 3000;
 // The automatic level count keeps the top level at least this wide and

@@ -13,7 +13,6 @@ namespace qx::shapo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Samples along a normal are this far apart (pixels).
 constexpr double kSampleStep = 0.5;
 // A scene edge agrees with a model point when their directions are within

@@ -15,7 +15,6 @@ namespace qx::shapo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Score a candidate must keep, as a share of min_score, on the top level
 // and on the levels between (coarse levels blur the outline and their
 // poses lie between grid steps, so they score a little below the final

@@ -11,6 +11,8 @@
 
 namespace qx::shapo {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // One edge point: its place relative to the template's centre, in pixels of
 // its own pyramid level, and the unit direction of the gradient there.
 struct EdgePoint {
