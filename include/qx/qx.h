@@ -15,6 +15,7 @@
 #include "heapo.h"
 #include "kernx.h"
 #include "lumo.h"
+#include "metro.h"
 #include "morfo.h"
 #include "pelo.h"
 #include "pixo.h"
