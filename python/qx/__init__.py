@@ -54,6 +54,18 @@ same results as OpenCV's functions of those names where OpenCV has one.
 Binary arguments given as numpy arrays must hold 0 and 1: a 0/255 mask is
 refused with a ValueError rather than read as 255-valued blobs.
 
+Gauging.  ``qx.measure_edges(image, centre, angle, length, half_width)``
+finds edges to a fraction of a pixel along a measuring rectangle (the mean
+profile across its width, Gaussian-derivative edges: ``qx.Edge`` with x, y,
+distance and amplitude); ``measure_pairs`` pairs them into widths, and the
+``_arc`` forms measure along annular arcs.  ``qx.find_line`` and
+``qx.find_circle`` lay a rake or spokes across an expected side or rim and
+fit the edges robustly (``found.geometry``, ``rms``, ``inliers``,
+``outliers``).  ``qx.edges_subpix`` answers sub-pixel Canny-style edge chains
+as (N, 2) arrays, and ``qx.fit_line``, ``fit_circle`` and ``fit_ellipse`` fit
+(N, 2) points (``method`` 'lsq', 'huber', 'tukey' or 'algebraic').  Pixel
+centres are at integer coordinates; angles turn from +x towards +y.
+
 Threads.  Loading, saving, conversions, thresholds, labelling, contour
 tracing, histograms and feature tables run without the GIL, so several
 Python threads inspect images in parallel.  Images are never changed in
