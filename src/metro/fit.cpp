@@ -153,74 +153,77 @@ int32_t keepAndRms(int32_t method, const std::vector<double> &r, double scale, d
 
 // ---- Levenberg-Marquardt ---------------------------------------------------
 
-// Minimises sum w_i f_i(p)^2, where f(i, p, J) answers residual i and, when
-// J is not null, writes its K derivatives.  Answers false only when the
-// parameters stop being finite.
+// Minimises sum w_i f_i(p)^2, where f(i, p, J) answers residual i and
+// writes its K derivatives.  One pass over the points per step: the normal
+// equations of a trial point are built while its cost is summed, and kept
+// when the trial is accepted.  Answers false only when the parameters stop
+// being finite.
 template <size_t K, class F>
 bool levenberg(int32_t n, const double *w, std::array<double, K> *p, F f, int32_t maxIter)
 {
     using Mat = Eigen::Matrix<double, static_cast<int>(K), static_cast<int>(K)>;
     using Vec = Eigen::Matrix<double, static_cast<int>(K), 1>;
-    auto cost = [&](const std::array<double, K> &q) {
-        double c = 0;
-        for (int32_t i = 0; i < n; ++i) {
-            const double r = f(i, q.data(), nullptr);
-            c += (w ? w[i] : 1.0) * r * r;
-        }
-        return c;
+    struct Normal {
+        Mat a;
+        Vec g;
+        double cost;
     };
-    double lambda = 1e-4;
-    double c0 = cost(*p);
-    for (int32_t it = 0; it < maxIter; ++it) {
+    auto evaluate = [&](const std::array<double, K> &q, Normal *out) {
         double a[K][K] = {};
         double g[K] = {};
+        double c = 0;
         for (int32_t i = 0; i < n; ++i) {
-            double j[K];
-            const double r = f(i, p->data(), j);
             const double wi = w ? w[i] : 1.0;
             if (wi == 0)
                 continue;
+            double j[K];
+            const double r = f(i, q.data(), j);
+            c += wi * r * r;
             for (size_t u = 0; u < K; ++u) {
                 g[u] += wi * j[u] * r;
                 for (size_t v = 0; v <= u; ++v)
                     a[u][v] += wi * j[u] * j[v];
             }
         }
-        Mat m;
-        Vec b;
         for (size_t u = 0; u < K; ++u) {
-            b(u) = -g[u];
+            out->g(u) = g[u];
             for (size_t v = 0; v <= u; ++v)
-                m(u, v) = m(v, u) = a[u][v];
+                out->a(u, v) = out->a(v, u) = a[u][v];
         }
-        bool accepted = false;
+        out->cost = c;
+    };
+    Normal cur, trial;
+    evaluate(*p, &cur);
+    double lambda = 1e-4;
+    double size = 1;
+    for (size_t u = 0; u < K; ++u)
+        size = std::max(size, std::fabs((*p)[u]));
+    for (int32_t it = 0, tries = 0; it < maxIter && tries < 12; ++it) {
+        Mat damped = cur.a;
+        for (size_t u = 0; u < K; ++u)
+            damped(u, u) += lambda * (cur.a(u, u) + 1e-12);
+        const Vec d = damped.ldlt().solve(-cur.g);
+        std::array<double, K> q = *p;
         double step = 0;
-        for (int32_t tries = 0; tries < 12 && !accepted; ++tries) {
-            Mat damped = m;
-            for (size_t u = 0; u < K; ++u)
-                damped(u, u) += lambda * (m(u, u) + 1e-12);
-            const Vec d = damped.ldlt().solve(b);
-            std::array<double, K> q = *p;
-            step = 0;
-            for (size_t u = 0; u < K; ++u) {
-                q[u] += d(u);
-                step = std::max(step, std::fabs(d(u)));
-            }
-            const double c1 = cost(q);
-            if (std::isfinite(c1) && c1 <= c0) {
-                const double gain = c0 - c1;
-                *p = q;
-                c0 = c1;
-                lambda = std::max(lambda * 0.1, 1e-12);
-                accepted = true;
-                if (gain <= 1e-14 * (c1 + 1e-300))
-                    step = 0;
-            } else {
-                lambda *= 10;
-            }
+        for (size_t u = 0; u < K; ++u) {
+            q[u] += d(u);
+            step = std::max(step, std::fabs(d(u)));
         }
-        if (!accepted || step < 1e-12)
+        if (!(step > 1e-12 * size))
             break;
+        evaluate(q, &trial);
+        if (std::isfinite(trial.cost) && trial.cost <= cur.cost) {
+            const double gain = cur.cost - trial.cost;
+            *p = q;
+            std::swap(cur, trial);
+            lambda = std::max(lambda * 0.1, 1e-12);
+            tries = 0;
+            if (gain <= 1e-14 * cur.cost || step <= 1e-10 * size)
+                break;
+        } else {
+            lambda *= 10;
+            ++tries;
+        }
     }
     for (size_t u = 0; u < K; ++u)
         if (!std::isfinite((*p)[u]))
