@@ -102,7 +102,8 @@ format-check: deps
 format: format-deps
 	git clang-format --force --extensions c,h,cpp,hpp HEAD
 
-# The cut tool's demo (the picture of every cut with its profile), then the
+# The cut tool's demo (the picture of every cut with its profile), the
+# gauging demo (found circles, line and width with their values), then the
 # inspection demo on the sample picture; both write into the build
 # directory.  The build's own output goes to a log, shown only when it
 # fails, and the inspection runs last, so the screen ends with its result
@@ -111,9 +112,9 @@ DEMO_LOG = $(BUILD_RELEASE)/demo-build.log
 
 demo: deps
 	@mkdir -p $(BUILD_RELEASE)
-	@echo "building qxenhance, qxcuts, qxcoins and qxinspect (release; log in $(DEMO_LOG)) ..."
+	@echo "building qxenhance, qxcuts, qxcoins, qxgauge and qxinspect (release; log in $(DEMO_LOG)) ..."
 	@{ cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF && \
-	   cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxenhance qxinspect qxcuts qxcoins; } \
+	   cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxenhance qxinspect qxcuts qxcoins qxgauge; } \
 	   > $(DEMO_LOG) 2>&1 || { tail -n 40 $(DEMO_LOG); echo "build failed: see $(DEMO_LOG)"; exit 1; }
 	@echo
 	@mkdir -p $(BUILD_RELEASE)/enhance
@@ -122,6 +123,8 @@ demo: deps
 	@cd $(BUILD_RELEASE) && ./bin/qxcuts
 	@echo
 	@cd $(BUILD_RELEASE) && ./bin/qxcoins
+	@echo
+	@cd $(BUILD_RELEASE) && ./bin/qxgauge
 	@echo
 	@cd $(BUILD_RELEASE) && ./bin/qxinspect
 
