@@ -124,6 +124,72 @@ void rowTaps(const int32_t *p, const int32_t *k, int32_t taps, int64_t cn, int32
     rowTaps32(p, k, taps, cn, acc, n);
 }
 
+// One row of a single 3 x 3 term in 16-bit lanes, written straight into the
+// destination row: the column pass into v (one value of margin each side,
+// filled by the replicate rule), then the row pass.  The common Sobel
+// kernels are spelled out so they cost adds instead of multiplies.
+enum class Sep3 { Generic, SmoothDiff, DiffSmooth };
+
+template <Sep3 K>
+[[gnu::always_inline]] inline void sep3(const uint8_t *__restrict r0, const uint8_t *__restrict r1,
+                                        const uint8_t *__restrict r2, const int32_t *ky,
+                                        const int32_t *kx, int64_t cn, int16_t *__restrict v,
+                                        int16_t *__restrict out, int64_t n)
+{
+    int16_t *vi = v + cn;
+    const int16_t y0 = static_cast<int16_t>(ky[0]), y1 = static_cast<int16_t>(ky[1]),
+                  y2 = static_cast<int16_t>(ky[2]);
+    for (int64_t i = 0; i < n; ++i) {
+        const int16_t a = r0[i], b = r1[i], c = r2[i];
+        if constexpr (K == Sep3::SmoothDiff) // [1 2 1] down the column
+            vi[i] = static_cast<int16_t>(a + 2 * b + c);
+        else if constexpr (K == Sep3::DiffSmooth) // [-1 0 1] down the column
+            vi[i] = static_cast<int16_t>(c - a);
+        else
+            vi[i] = static_cast<int16_t>(y0 * a + y1 * b + y2 * c);
+    }
+    for (int64_t c = 0; c < cn; ++c) {
+        v[c] = vi[c];
+        vi[n + c] = vi[n - cn + c];
+    }
+    const int16_t x0 = static_cast<int16_t>(kx[0]), x1 = static_cast<int16_t>(kx[1]),
+                  x2 = static_cast<int16_t>(kx[2]);
+    const int16_t *va = v, *vb = v + cn, *vc = v + 2 * cn;
+    for (int64_t i = 0; i < n; ++i) {
+        if constexpr (K == Sep3::SmoothDiff) // [-1 0 1] along the row
+            out[i] = static_cast<int16_t>(vc[i] - va[i]);
+        else if constexpr (K == Sep3::DiffSmooth) // [1 2 1] along the row
+            out[i] = static_cast<int16_t>(va[i] + 2 * vb[i] + vc[i]);
+        else
+            out[i] = static_cast<int16_t>(x0 * va[i] + x1 * vb[i] + x2 * vc[i]);
+    }
+}
+
+QXF_VECTOR void sep3Row(Sep3 kind, const uint8_t *r0, const uint8_t *r1, const uint8_t *r2,
+                        const int32_t *ky, const int32_t *kx, int64_t cn, int16_t *v, int16_t *out,
+                        int64_t n)
+{
+    switch (kind) {
+    case Sep3::SmoothDiff: sep3<Sep3::SmoothDiff>(r0, r1, r2, ky, kx, cn, v, out, n); break;
+    case Sep3::DiffSmooth: sep3<Sep3::DiffSmooth>(r0, r1, r2, ky, kx, cn, v, out, n); break;
+    default: sep3<Sep3::Generic>(r0, r1, r2, ky, kx, cn, v, out, n); break;
+    }
+}
+
+void applySep3(const Plane &s, const Plane &d, const Term &t)
+{
+    const Kernel smooth{1, 2, 1}, diff{-1, 0, 1};
+    const Sep3 kind = t.ky == smooth && t.kx == diff   ? Sep3::SmoothDiff
+                      : t.ky == diff && t.kx == smooth ? Sep3::DiffSmooth
+                                                       : Sep3::Generic;
+    const int64_t n = s.rowBytes();
+    std::vector<int16_t> v(static_cast<size_t>(n + 2 * s.cn));
+    for (int32_t y = 0; y < s.height; ++y)
+        sep3Row(kind, s.row(clampIndex(y - 1, s.height)), s.row(y),
+                s.row(clampIndex(y + 1, s.height)), t.ky.data(), t.kx.data(), s.cn, v.data(),
+                reinterpret_cast<int16_t *>(d.row(y)), n);
+}
+
 template <typename Acc>
 void applyTerms(const Plane &s, const Plane &d, const std::vector<Term> &terms)
 {
@@ -170,7 +236,9 @@ QxMatrix *derivative(const QxImage *src, const std::vector<Term> &terms, QxMatri
     int64_t bound = 0;
     for (const Term &t : terms)
         bound += 255 * absSum(t.kx) * absSum(t.ky);
-    if (bound <= 32767)
+    if (bound <= 32767 && terms.size() == 1 && terms[0].kx.size() == 3 && terms[0].ky.size() == 3)
+        applySep3(s, out.plane(), terms[0]);
+    else if (bound <= 32767)
         applyTerms<int16_t>(s, out.plane(), terms);
     else
         applyTerms<int32_t>(s, out.plane(), terms);
