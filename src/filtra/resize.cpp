@@ -9,6 +9,8 @@
 // scaled by 2^11), rounded once.  Nearest copies bytes; shrinking by area
 // sums the covered part of every source pixel in float.
 #include "filtra_internal.h"
+#include "qx_cpu.h"
+#include "resize_avx2.h"
 #include "vector_attr.h"
 
 #include <algorithm>
@@ -65,7 +67,46 @@ struct AxisTaps {
     int32_t k = 2;
     std::vector<int32_t> index; // dst * k + t: source index of tap t
     std::vector<int32_t> coef;  // dst * k + t
+    // Two taps on neighbouring pixels: the first index and the weights as
+    // 16-bit pairs, for the vector gray rows; vectorEnd is where the
+    // four-byte reads they make would pass the end of a row.
+    std::vector<int32_t> first, pairs;
+    std::vector<uint8_t> masks, shuffle;
+    GrayRowTaps gray;
 };
+
+// The vector tables of two-tap axes (see GrayRowTaps) for the groups of
+// eight whose bytes all lie in a row of srcLen.
+void grayRowTaps(AxisTaps &a, int32_t srcLen, int32_t dstLen)
+{
+    a.first.resize(static_cast<size_t>(dstLen));
+    a.pairs.resize(static_cast<size_t>(dstLen));
+    for (int32_t i = 0; i < dstLen; ++i) {
+        a.first[i] = a.index[2 * static_cast<size_t>(i)];
+        a.pairs[i] = static_cast<int32_t>((static_cast<uint32_t>(a.coef[2 * i]) & 0xFFFF) |
+                                          static_cast<uint32_t>(a.coef[2 * i + 1]) << 16);
+    }
+    int32_t groups = 0;
+    // The first index never falls, so the groups that fit come first.
+    while ((groups + 1) * 8 <= dstLen && a.first[groups * 8 + 7] + 3 < srcLen)
+        ++groups;
+    a.masks.assign(static_cast<size_t>(groups) * 32, 0x80);
+    a.shuffle.assign(static_cast<size_t>(groups), 0);
+    for (int32_t g = 0; g < groups; ++g) {
+        const int32_t base = a.first[8 * g];
+        bool fits = base + 16 <= srcLen;
+        for (int32_t j = 0; j < 8 && fits; ++j) {
+            const int32_t off = a.first[8 * g + j] - base;
+            fits = off + 1 < 16;
+            // Lane j / 4, 16-bit pair slot j % 4: (byte off, byte off + 1).
+            uint8_t *m = &a.masks[static_cast<size_t>(g) * 32 + (j / 4) * 16 + (j % 4) * 4];
+            m[0] = static_cast<uint8_t>(off);
+            m[2] = static_cast<uint8_t>(off + 1);
+        }
+        a.shuffle[g] = fits ? 1 : 0;
+    }
+    a.gray = {a.first.data(), a.pairs.data(), a.masks.data(), a.shuffle.data(), groups};
+}
 
 void cubicWeights(float x, float *c)
 {
@@ -133,6 +174,8 @@ AxisTaps axisTaps(int32_t srcLen, int32_t dstLen, int32_t interpolation)
         for (int32_t t = 0; t < a.k; ++t)
             a.index[static_cast<size_t>(i) * a.k + t] = clampIndex(si + t, srcLen);
     }
+    if (a.k == 2)
+        grayRowTaps(a, srcLen, dstLen);
     return a;
 }
 
@@ -199,6 +242,7 @@ void resizeSeparable(const Plane &s, const Plane &d, int32_t interpolation)
     const AxisTaps ay = axisTaps(s.height, d.height, interpolation);
     const int32_t k = ax.k;
     const int64_t n = d.rowBytes();
+    const bool avx2 = qx::cpuHasAvx2();
     // A ring of the last k resampled source rows, by source row index.
     std::vector<int32_t> ring(static_cast<size_t>(n * k));
     std::vector<int32_t> held(static_cast<size_t>(k), -1);
@@ -209,7 +253,12 @@ void resizeSeparable(const Plane &s, const Plane &d, int32_t interpolation)
             const int32_t slot = sy % k;
             int32_t *row = ring.data() + static_cast<int64_t>(slot) * n;
             if (held[slot] != sy) {
-                if (k == 2)
+                if (k == 2 && s.cn == 1 && avx2) {
+                    const uint8_t *in = s.row(sy);
+                    const int32_t done = horizontalGrayAvx2(in, ax.gray, row);
+                    horizontal2(in, ax.index.data() + 2 * done, ax.coef.data() + 2 * done,
+                                d.width - done, 1, row + done);
+                } else if (k == 2)
                     horizontal2(s.row(sy), ax.index.data(), ax.coef.data(), d.width, s.cn, row);
                 else
                     horizontal4(s.row(sy), ax.index.data(), ax.coef.data(), d.width, s.cn, row);
@@ -248,8 +297,13 @@ QXF_VECTOR void halveRow(const uint8_t *a, const uint8_t *b, uint8_t *__restrict
 
 void resizeHalf(const Plane &s, const Plane &d)
 {
-    for (int32_t y = 0; y < d.height; ++y)
-        halveRow(s.row(2 * y), s.row(2 * y + 1), d.row(y), d.width, s.cn);
+    const bool avx2 = s.cn == 1 && qx::cpuHasAvx2();
+    for (int32_t y = 0; y < d.height; ++y) {
+        const uint8_t *a = s.row(2 * y), *b = s.row(2 * y + 1);
+        const int32_t done = avx2 ? halveGrayAvx2(a, b, d.row(y), d.width) : 0;
+        halveRow(a + 2 * done * s.cn, b + 2 * done * s.cn, d.row(y) + done * s.cn, d.width - done,
+                 s.cn);
+    }
 }
 
 // ---- shrinking by area -------------------------------------------------------

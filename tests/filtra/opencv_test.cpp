@@ -188,6 +188,15 @@ TEST(FiltraVsOpenCV, ResizeNearestExactOthersWithinOneLevel)
                     << "mode " << mode;
             }
         }
+    // Exact halves, wide enough for the vector rows and their tails.
+    for (Source &s : sources(150, 62))
+        for (int mode : {QXF_LINEAR, QXF_AREA}) {
+            Image ours(qxfResize(s.image.get(), 75, 31, mode, nullptr));
+            ASSERT_TRUE(ours);
+            cv::Mat ref;
+            cv::resize(asMat(s.image.get()), ref, cv::Size(75, 31), 0, 0, mode);
+            EXPECT_LE(maxDiff(asMat(ours.get()), ref), 1) << s.name << " half, mode " << mode;
+        }
 }
 
 TEST(FiltraVsOpenCV, WarpsWithinOneLevel)
