@@ -8,7 +8,9 @@
 // the pixels whose 2 x 2 neighbourhood straddles the edge blend the fill in
 // for the neighbours that are outside.
 #include "filtra_internal.h"
+#include "qx_cpu.h"
 #include "vector_attr.h"
+#include "warp_avx2.h"
 
 #include <algorithm>
 #include <climits>
@@ -113,11 +115,31 @@ void affineRows(const Sampler &smp, const double *m, const Plane &d)
         adx[x] = satRound(m[0] * x * scale);
         bdx[x] = satRound(m[3] * x * scale);
     }
+    // Gray bilinear rows go eight pixels at a time where the positions and
+    // the source's offsets fit 32 bits.
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    bool vector = smp.linear && smp.s.cn == 1 && qx::cpuHasAvx2() &&
+                  static_cast<int64_t>(smp.s.height) * smp.s.pitch < (int64_t{1} << 31);
+    for (int32_t x = 0; x < d.width && vector; ++x)
+        vector = std::abs(int64_t{adx[x]}) < kLimit && std::abs(int64_t{bdx[x]}) < kLimit;
+    std::vector<uint8_t> skipped(vector ? static_cast<size_t>(d.width / 8) : 0);
     for (int32_t y = 0; y < d.height; ++y) {
         const int64_t x0 = static_cast<int64_t>(satRound((m[1] * y + m[2]) * scale)) + half;
         const int64_t y0 = static_cast<int64_t>(satRound((m[4] * y + m[5]) * scale)) + half;
         uint8_t *out = d.row(y);
-        for (int32_t x = 0; x < d.width; ++x)
+        int32_t x = 0;
+        if (vector && std::abs(x0) < kLimit && std::abs(y0) < kLimit) {
+            const int32_t done =
+                affineRowGrayAvx2(smp.s.data, static_cast<int32_t>(smp.s.pitch), smp.s.width,
+                                  smp.s.height, static_cast<int32_t>(x0), static_cast<int32_t>(y0),
+                                  adx.data(), bdx.data(), d.width, out, skipped.data());
+            for (int32_t g = 0; g < done / 8; ++g)
+                if (skipped[g])
+                    for (int32_t xx = 8 * g; xx < 8 * g + 8; ++xx)
+                        smp.pixel((x0 + adx[xx]) >> shift, (y0 + bdx[xx]) >> shift, out + xx);
+            x = done;
+        }
+        for (; x < d.width; ++x)
             smp.pixel((x0 + adx[x]) >> shift, (y0 + bdx[x]) >> shift, out + x * smp.s.cn);
     }
 }

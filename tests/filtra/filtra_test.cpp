@@ -397,3 +397,44 @@ TEST(Filtra, BadInputFailsCleanly)
     EXPECT_EQ(pixelBytes(wrongDst.get(), 1), wrongBefore);
     EXPECT_EQ(outA.m[0], 9);
 }
+
+// Gray images take the vector rows where the processor has them, colour
+// images the plain ones: a colour image with the gray image in every
+// channel must come out with the gray result in every channel, exactly.
+TEST(Filtra, GrayRowsAgreeWithColourRows)
+{
+    Image gray = scene(QIT_GRAY, 202, 76);
+    Image rgb(qxCreateImage(QIT_RGB, 202, 76));
+    for (int y = 0; y < 76; ++y)
+        for (int x = 0; x < 202; ++x)
+            for (int c = 0; c < 3; ++c)
+                pixelRow(rgb.get(), y)[3 * x + c] = px(gray.get(), x, y);
+    const QxfAffine shear{{0.93, 0.31, -12.4, -0.27, 1.08, 9.7}};
+    using Make = std::function<QxImage *(QxImage *)>;
+    const std::pair<const char *, Make> cases[] = {
+        {"rotate 17",
+         [](QxImage *i) { return qxfRotate(i, 17, 101, 38, 0, QXF_LINEAR, 0x555555, nullptr); }},
+        {"rotate -61 expand",
+         [](QxImage *i) { return qxfRotate(i, -61, 40, 20, 1, QXF_LINEAR, 0x070707, nullptr); }},
+        {"shear",
+         [&](QxImage *i) {
+             return qxfWarpAffine(i, &shear, 230, 90, QXF_LINEAR, 0xC8C8C8, nullptr);
+         }},
+        {"grow 1.5", [](QxImage *i) { return qxfResize(i, 304, 115, QXF_LINEAR, nullptr); }},
+        {"shrink 0.7", [](QxImage *i) { return qxfResize(i, 142, 54, QXF_LINEAR, nullptr); }},
+        {"shrink 0.3", [](QxImage *i) { return qxfResize(i, 61, 23, QXF_LINEAR, nullptr); }},
+        {"half", [](QxImage *i) { return qxfResize(i, 101, 38, QXF_LINEAR, nullptr); }},
+        {"grow area", [](QxImage *i) { return qxfResize(i, 500, 80, QXF_AREA, nullptr); }},
+        {"median 15", [](QxImage *i) { return qxfMedian(i, 15, nullptr); }},
+    };
+    for (const auto &[name, make] : cases) {
+        Image g(make(gray.get())), c(make(rgb.get()));
+        ASSERT_TRUE(g && c) << name;
+        ASSERT_EQ(g->width, c->width);
+        for (int y = 0; y < g->height; ++y)
+            for (int x = 0; x < g->width; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    ASSERT_EQ(px(g.get(), x, y), px(c.get(), x, y, ch))
+                        << name << " at " << x << "," << y;
+    }
+}
