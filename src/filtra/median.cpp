@@ -95,7 +95,7 @@ void medianStripe(const Plane &s, const Plane &d, int32_t r, int64_t c0, int64_t
         for (int64_t c = 0; c < cols; ++c) {
             const uint8_t v = row[c];
             coarse[c].v[v >> 4] = static_cast<uint16_t>(coarse[c].v[v >> 4] + by);
-            uint16_t &f = fine[c * 16 + (v >> 4)].v[v & 15];
+            uint16_t &f = fine[(v >> 4) * cols + c].v[v & 15];
             f = static_cast<uint16_t>(f + by);
         }
     };

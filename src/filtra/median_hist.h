@@ -22,7 +22,7 @@ struct Stripe {
     int32_t r;
     int64_t c0, c1, h0, cols;
     Hist16 *coarse; // cols
-    Hist16 *fine;   // cols * 16: coarse bin b of column c at c * 16 + b
+    Hist16 *fine;   // 16 * cols: coarse bin b of column c at b * cols + c
 };
 
 // One copy per file: the AVX2 file's copy must never stand in for the
@@ -34,6 +34,8 @@ namespace {
 // register) and for any processor.
 struct ScalarOps {
     using H = Hist16;
+    using B = uint32_t; // a count of pixels below a bin
+    static B none() { return 0; }
     static H load(const Hist16 &h) { return h; }
     static void store(Hist16 &to, const H &h) { to = h; }
     static H zero() { return Hist16{}; }
@@ -51,7 +53,7 @@ struct ScalarOps {
     }
     // The first bin at which the running count, starting from *below,
     // passes rank; *below becomes the count of the bins before it.
-    static int find(const H &h, uint32_t rank, uint32_t *below)
+    static int find(const H &h, uint32_t rank, B *below)
     {
         uint32_t sum = *below;
         int b = 0;
@@ -81,18 +83,18 @@ template <typename Ops> inline void slideChannel(const Stripe &st, uint8_t *out,
     for (int b = 0; b < 16; ++b)
         fresh[b] = INT64_MIN / 2;
     for (int64_t x = x0; x < x1; ++x) {
-        uint32_t below = 0;
+        typename Ops::B below = Ops::none();
         const int b = Ops::find(hc, rank, &below);
         typename Ops::H seg;
         if (x - fresh[b] >= k) {
             seg = Ops::zero();
             for (int32_t i = 0; i < k; ++i)
-                seg = Ops::add(seg, st.fine[colOf(x - r + i) * 16 + b]);
+                seg = Ops::add(seg, st.fine[b * st.cols + colOf(x - r + i)]);
         } else {
             seg = Ops::load(hf[b]);
             for (int64_t xx = fresh[b] + 1; xx <= x; ++xx)
-                seg = Ops::slide(seg, st.fine[colOf(xx + r) * 16 + b],
-                                 st.fine[colOf(xx - r - 1) * 16 + b]);
+                seg = Ops::slide(seg, st.fine[b * st.cols + colOf(xx + r)],
+                                 st.fine[b * st.cols + colOf(xx - r - 1)]);
         }
         Ops::store(hf[b], seg);
         fresh[b] = x;
