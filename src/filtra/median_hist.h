@@ -81,12 +81,14 @@ template <typename Ops> inline void slideChannel(const Stripe &st, uint8_t *out,
     Hist16 hf[16];
     int64_t fresh[16]; // the x each fine segment was last brought to
     for (int b = 0; b < 16; ++b)
-        fresh[b] = INT64_MIN / 2;
+        fresh[b] = x0 - 2 * k; // stale: summed afresh on first use
     for (int64_t x = x0; x < x1; ++x) {
         typename Ops::B below = Ops::none();
         const int b = Ops::find(hc, rank, &below);
         typename Ops::H seg;
-        if (x - fresh[b] >= k) {
+        // Sliding a stale segment costs two loads a step, summing it afresh
+        // k loads: take the cheaper.
+        if (2 * (x - fresh[b]) > k) {
             seg = Ops::zero();
             for (int32_t i = 0; i < k; ++i)
                 seg = Ops::add(seg, st.fine[b * st.cols + colOf(x - r + i)]);
