@@ -10,6 +10,8 @@
 
 #include <qx/trax.h>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <strings.h>
 
@@ -77,27 +79,43 @@ Cut makeCut(QxCut *cut)
     return Cut(std::make_shared<CutHandle>(cut));
 }
 
-// One path as an (length, 2 + channels) array: x, y, then the values the
-// last shot read.
-py::array_t<double> pathArray(const QxPath *path)
+// Every path of a cut as rows of x, y, then the values the last shot read:
+// the values of all paths in one buffer, each path's row count and width.
+struct PathTable {
+    std::vector<double> values;
+    std::vector<std::pair<int32_t, int32_t>> shapes; // rows, columns
+};
+
+// Copies every path, walking the cut's map once (indexing it path by path
+// would walk it again for each).  Needs no Python object, so it runs
+// without the GIL.
+PathTable copyPaths(const QxCut *cut)
 {
-    const int32_t n = qctGetPathLength(path), c = qctGetPathChannel(path);
-    const int32_t width = 2 + (c > 0 && c <= 4 ? c : 0);
-    py::array_t<double> out({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(width)});
-    const QxPathItem *items = qctGetPathArray(path);
-    double *d = out.mutable_data();
-    for (int32_t i = 0; i < n; ++i) {
-        d[i * width] = items[i].x;
-        d[i * width + 1] = items[i].y;
-        for (int32_t k = 2; k < width; ++k)
-            d[i * width + k] = items[i].value[k - 2];
+    PathTable table;
+    const std::vector<QxPath *> paths = sequenceValues<QxPath>(qctGetMap(cut));
+    table.shapes.reserve(paths.size());
+    for (const QxPath *path : paths) {
+        const int32_t n = std::max(qctGetPathLength(path), 0), c = qctGetPathChannel(path);
+        const int32_t width = 2 + (c > 0 && c <= 4 ? c : 0);
+        const QxPathItem *items = qctGetPathArray(path);
+        if (!items)
+            table.shapes.emplace_back(0, width);
+        else
+            table.shapes.emplace_back(n, width);
+        for (int32_t i = 0; items && i < n; ++i) {
+            table.values.push_back(items[i].x);
+            table.values.push_back(items[i].y);
+            for (int32_t k = 2; k < width; ++k)
+                table.values.push_back(items[i].value[k - 2]);
+        }
     }
-    return out;
+    return table;
 }
 
-void shot(const Cut &self, const Image &image, double dx, double dy, bool aligned, bool nearest,
-          const py::object &mask)
+void shot(const Cut &self, const py::object &imageObj, double dx, double dy, bool aligned,
+          bool nearest, const py::object &mask)
 {
+    const Image image = imageArg(imageObj);
     if (!isOrdinary(image.get()->imageType))
         throw py::type_error(std::string("a shot reads binary, gray, RGB or RGBA images, got a ") +
                              typeName(image.get()->imageType) + " image");
@@ -246,19 +264,35 @@ for each other.)doc")
         .def("shot", &shot, py::arg("image"), py::arg("dx") = 0.0, py::arg("dy") = 0.0,
              py::kw_only(), py::arg("aligned") = true, py::arg("nearest") = false,
              py::arg("mask") = py::none(),
-             "Samples the image along every path (bilinear; aligned=False with nearest=True "
-             "or a mask for the other forms).  Runs without the GIL.")
+             "Samples the image (a qx.Image or a uint8 array, colour channels read in the "
+             "stored order B, G, R, A, so a path's values are blue first) along every path "
+             "(bilinear; aligned=False with nearest=True or a mask for the other forms).  Runs "
+             "without the GIL.")
         .def(
             "paths",
             [](const Cut &c) {
-                return c.with([](QxCut *cut) {
-                    py::list out;
-                    for (int32_t i = 0; i < qctGetCount(cut); ++i)
-                        out.append(pathArray(qctGetAt(cut, i)));
-                    return out;
-                });
+                CutPtr cut = c.handle();
+                PathTable table;
+                {
+                    py::gil_scoped_release nogil;
+                    std::lock_guard<std::mutex> guard(cut->lock);
+                    table = copyPaths(cut->cut);
+                }
+                py::list out;
+                const double *next = table.values.data();
+                for (const auto &[rows, columns] : table.shapes) {
+                    py::array_t<double> path(
+                        {static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(columns)});
+                    const size_t count = static_cast<size_t>(rows) * columns;
+                    if (count)
+                        std::memcpy(path.mutable_data(), next, count * sizeof(double));
+                    next += count;
+                    out.append(std::move(path));
+                }
+                return out;
             },
-            "Every path as an (n, 2 + channels) array: x, y and the last shot's values.")
+            "Every path as an (n, 2 + channels) array: x, y and the last shot's values.  The "
+            "paths are copied without the GIL.")
         .def("clone",
              [](const Cut &c) { return makeCut(c.with([](QxCut *cut) { return qctClone(cut); })); })
         .def_property_readonly("closed", &Cut::closed)

@@ -97,3 +97,32 @@ def test_threads_shoot_while_another_rebuilds():
     for t in threads:
         t.join()
     assert not errors and len(cut) >= 1
+
+
+def test_paths_grow_linearly_with_the_number_of_paths():
+    """paths() walks the cut's path list once: four times the paths take
+    about four times as long (walking the list again for each path, as an
+    index does, took sixteen times as long).  The thread's CPU time is
+    compared, so other work on the machine does not count."""
+    import time
+
+    def rake(count):
+        cut = qx.Cut("rake")
+        for i, v in enumerate((0, 0, 30, 0)):
+            cut.set_geometry(i, v, update=False)
+        cut.set_geometry(5, count)
+        assert len(cut) == count
+        return cut
+
+    def best(cut):
+        times = []
+        for _ in range(3):
+            start = time.thread_time()
+            paths = cut.paths()
+            times.append(time.thread_time() - start)
+        assert len(paths) == len(cut) and paths[-1].shape[1] == 2
+        return min(times)
+
+    small, large = rake(20000), rake(80000)
+    best(small)  # warm up
+    assert best(large) < 8 * best(small)
