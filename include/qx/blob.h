@@ -219,7 +219,9 @@ QX_API int32_t qxbGetEdges(const QxBlob *blob, __qx_point_ *buffer, int32_t capa
 /* Pixel count (raw), contour area truncated (contour), point count (cluster). */
 QX_API uint32_t qxbGetArea(const QxBlob *blob) QX_NOEXCEPT;
 /* Image coordinates: moment centroid (raw), centre of the minimum-area box
- * (contour and cluster). */
+ * (contour and cluster).  Only for raw blobs is this the mean pixel position
+ * (m10 / m00, m01 / m00); for the other kinds it is the box centre, which
+ * differs from the mean for any shape that is not symmetric. */
 QX_API __qx_point_f_ qxbGetCentroid(const QxBlob *blob) QX_NOEXCEPT;
 /* Minimum-area rotated box in image coordinates. */
 QX_API __qx_box2d_ qxbGetBoundBox(const QxBlob *blob) QX_NOEXCEPT;
@@ -227,9 +229,15 @@ QX_API __qx_box2d_ qxbGetBoundBox(const QxBlob *blob) QX_NOEXCEPT;
  * bottom one past the last column and row. */
 QX_API __qx_rect qxbGetRect(const QxBlob *blob) QX_NOEXCEPT;
 /* Shorter moment axis over the longer (raw), the contour's circularity
- * (contour), 0.0 (cluster). */
+ * (contour), 0.0 (cluster).  For raw blobs this is not the 4 pi A / P^2
+ * roundness: it is sqrt(l2 / l1), l1 >= l2 the eigenvalues of the central
+ * second moments (1 for a disc or a square, NaN for a single pixel); contour
+ * blobs give 4 pi A / P^2 of their outline (qxGetContourCircular). */
 QX_API double qxbGetCircular(const QxBlob *blob) QX_NOEXCEPT;
-/* Number of set pixels of the blob's image that are not interior. */
+/* Number of set pixels of the blob's image that are not interior: the
+ * boundary pixels, those with at least one of their 8 neighbours unset
+ * (qxPerimeter).  A count of pixels, not a length: an outline's length is
+ * qxGetContourFeature(contour, 2) of the blob's traced outline. */
 QX_API int32_t qxbGetPerimeter(const QxBlob *blob) QX_NOEXCEPT;
 /* Angle of qxbGetBoundBox. */
 QX_API double qxbGetSlope(const QxBlob *blob) QX_NOEXCEPT;

@@ -37,7 +37,11 @@
  * tw*th for 1, 255*tw*th for 2, 65025*tw*th for 3, 0 for 4, -1 for -4 and
  * 2^-126 (the smallest normal float) for 5 and -5.  The mask area is the
  * number of non-zero mask pixels (tw*th without a mask); area' is the mask
- * area, or 1 when it is below 2.
+ * area, or 1 when it is below 2.  With a mask, the means of 5 and -5 keep
+ * the box area: mt = (sum over the mask of t) / (tw*th), and likewise ms,
+ * where a masked correlation coefficient elsewhere (OpenCV's
+ * TM_CCOEFF_NORMED with a mask) takes the means over the mask pixels only;
+ * the scores agree only for masks that are all 1.
  *
  * Exactness: every sum is accumulated exactly in integers, whatever the
  * template's size (the absolute differences, squares and products of bytes

@@ -407,7 +407,10 @@ QX_API void qxFftScaleE3(double *buffer, int32_t size) QX_NOEXCEPT;
 
 /* The level in 0..maxValue that maximises the between-class variance of the
  * values (the first such level); 0 for null values, count < 1, a negative
- * maxValue, a value above maxValue, or a histogram too large to allocate. */
+ * maxValue, a value above maxValue, or a histogram too large to allocate.
+ * The level is the last value of the dark class: the classes are
+ * values <= level and values > level, as OpenCV's THRESH_OTSU level (so a
+ * "value >= threshold" rule needs level + 1). */
 QX_API int32_t qxCalcOtsu(int32_t maxValue, const uint32_t *values, int32_t count) QX_NOEXCEPT;
 /* mode 1: max(red, green, blue); else (red 19595 + green 38469 + blue 7472)
  * >> 16. */

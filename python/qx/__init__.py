@@ -83,4 +83,4 @@ drawing; ``save``/``load`` and ``to_bytes``/``from_bytes`` keep a model.
 from ._qx import *  # noqa: F401,F403
 from ._qx import Error, version  # noqa: F401
 
-from .tables import FEATURES, GRAY_FEATURES, format_table  # noqa: F401
+from .tables import COMMON_FEATURES, FEATURES, GRAY_FEATURES, format_table  # noqa: F401

@@ -11,8 +11,12 @@ FEATURES = ("area", "centroid_x", "centroid_y", "left", "top", "width", "height"
             "box_cx", "box_cy", "box_width", "box_height", "box_angle")
 """The blob features of BlobList.features(), in table order."""
 
+COMMON_FEATURES = ("contour_length", "circularity_4pi")
+"""The common definitions BlobList.features() adds after FEATURES: the outer
+outline's length (cv2.arcLength) and 4 pi A / P^2 of that outline."""
+
 GRAY_FEATURES = ("gray_sum", "gray_mean", "gray_std", "strength")
-"""The gray measures BlobList.features(gray) adds after FEATURES."""
+"""The gray measures BlobList.features(gray) adds after COMMON_FEATURES."""
 
 _INTEGERS = {"area", "left", "top", "width", "height", "rect_right", "rect_bottom",
              "perimeter"}
@@ -29,10 +33,10 @@ def _format(name):
 def format_table(columns):
     """CSV text of a feature table (the dict of BlobList.features()): a header,
     then one line per blob numbered from 1, columns in FEATURES order (and
-    GRAY_FEATURES when the table has them)."""
+    GRAY_FEATURES when the table has them), as the C host example prints it."""
     names = [n for n in FEATURES + GRAY_FEATURES if n in columns]
     formats = [_format(n) for n in names]
-    count = len(columns["area"]) if "area" in columns else 0
+    count = len(next(iter(columns.values()))) if columns else 0
     lines = [",".join(["blob"] + names)]
     for i in range(count):
         lines.append(",".join([str(i + 1)] + [f(columns[n][i]) for n, f in zip(names, formats)]))

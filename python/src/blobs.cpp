@@ -48,20 +48,35 @@ private:
     ListPtr handle_;
 };
 
-// The gray image of the gray measures, or null for None.
+// The gray image of the gray measures (a qx.Image or a 2-d uint8 array),
+// or null for None.
 const QxImage *grayOf(const py::object &gray, ImagePtr &keep)
 {
     if (gray.is_none())
         return nullptr;
-    if (!py::isinstance<Image>(gray))
-        throw py::type_error("gray must be a qx.Image or None");
-    const Image &image = gray.cast<const Image &>();
+    const Image image = imageArg(gray);
     requireType(image, QIT_GRAY, "the gray measures");
     keep = image.handle();
     return keep->image;
 }
 
-// Every feature of one blob, in the order of the C host's table.
+// The measures a table can ask for, in groups that are measured together:
+// one group costs one pass (or one trace) over the blob.
+enum Group : uint32_t {
+    kArea = 1u << 0,
+    kCentroid = 1u << 1,
+    kRect = 1u << 2, // left, top, width, height, right, bottom: kept in the blob
+    kPerimeter = 1u << 3,
+    kCircularity = 1u << 4,
+    kBox = 1u << 5, // the minimum-area box and its angle (slope)
+    kDensity = 1u << 6,
+    kGray = 1u << 7,
+    kStrength = 1u << 8,
+    kContour = 1u << 9, // contour length and 4 pi A / P^2 of the outer outline
+    kNeedsGray = kGray | kStrength,
+};
+
+// Every feature of one blob; only the asked groups are filled.
 struct Features {
     uint32_t area;
     __qx_point_f_ centroid;
@@ -72,104 +87,214 @@ struct Features {
     double circularity, slope, density;
     __qx_box2d_ box;
     double graySum, grayMean, grayStd, strength;
+    double contourLength, circularity4pi;
 };
 
-Features measure(const QxBlob *blob, const QxImage *gray)
+// Length and 4 pi area / length^2 of the blob's outer outline, traced as an
+// 8-connected pixel chain through the pixel centres (the outline OpenCV's
+// findContours gives, measured as arcLength and contourArea do).  The blob
+// is copied into an image one pixel larger on every side, so outlines on
+// its box's edges and blobs under 3 x 3 pixels are traced like any other.
+void outlineMeasures(const QxBlob *blob, double &length, double &circularity)
+{
+    length = 0.0;
+    circularity = 0.0;
+    QxImage *own = qxTransformToImage(blob, nullptr);
+    if (!own)
+        return;
+    QxImage *padded = qxCreateImage(QIT_BIN, own->width + 2, own->height + 2);
+    if (padded) {
+        qxiClear(padded);
+        for (int32_t y = 0; y < own->height; ++y)
+            std::memcpy(padded->data.ptr + static_cast<int64_t>(y + 1) * padded->pitch + 1,
+                        own->data.ptr + static_cast<int64_t>(y) * own->pitch,
+                        static_cast<size_t>(own->width));
+        QxSequence *outlines = qxFindContours(padded, 0, 0, 7, 1);
+        const std::vector<QxContour *> found = sequenceValues<QxContour>(outlines);
+        if (!found.empty()) {
+            length = qxGetContourFeature(found[0], 2);
+            circularity = qxGetContourCircular(found[0]);
+        }
+        qxReleaseContours(&outlines);
+        qxDestroyImage(padded);
+    }
+    qxDestroyImage(own);
+}
+
+Features measure(const QxBlob *blob, const QxImage *gray, uint32_t groups)
 {
     Features f{};
-    f.area = qxbGetArea(blob);
-    f.centroid = qxbGetCentroid(blob);
-    f.offset = qxbGetOffset(blob);
-    f.width = qxbGetWidth(blob);
-    f.height = qxbGetHeight(blob);
-    f.rect = qxbGetRect(blob);
-    f.perimeter = qxbGetPerimeter(blob);
-    f.circularity = qxbGetCircular(blob);
-    f.slope = qxbGetSlope(blob);
-    f.density = qxbGetDensity(blob, 0, nullptr);
-    f.box = qxbGetBoundBox(blob);
-    if (gray) {
-        f.graySum = qxbGetSummaryF64(blob, gray, &f.grayMean, &f.grayStd);
-        f.strength = qxbGetStrength(blob, gray);
+    if (groups & kArea)
+        f.area = qxbGetArea(blob);
+    if (groups & kCentroid)
+        f.centroid = qxbGetCentroid(blob);
+    if (groups & kRect) {
+        f.offset = qxbGetOffset(blob);
+        f.width = qxbGetWidth(blob);
+        f.height = qxbGetHeight(blob);
+        f.rect = qxbGetRect(blob);
     }
+    if (groups & kPerimeter)
+        f.perimeter = qxbGetPerimeter(blob);
+    if (groups & kCircularity)
+        f.circularity = qxbGetCircular(blob);
+    if (groups & kBox) {
+        f.box = qxbGetBoundBox(blob);
+        f.slope = qxbGetSlope(blob);
+    }
+    if (groups & kDensity)
+        f.density = qxbGetDensity(blob, 0, nullptr);
+    if (gray && (groups & kGray))
+        f.graySum = qxbGetSummaryF64(blob, gray, &f.grayMean, &f.grayStd);
+    if (gray && (groups & kStrength))
+        f.strength = qxbGetStrength(blob, gray);
+    if (groups & kContour)
+        outlineMeasures(blob, f.contourLength, f.circularity4pi);
     return f;
 }
 
-py::dict featureDict(const Features &f, bool withGray)
+template <class T, class Pick> py::array columnOf(const std::vector<Features> &all, Pick pick)
+{
+    py::array_t<T> col(static_cast<py::ssize_t>(all.size()));
+    T *out = col.mutable_data();
+    for (size_t i = 0; i < all.size(); ++i)
+        out[i] = pick(all[i]);
+    return col;
+}
+
+// One column of the feature table: its name, the group that measures it,
+// and how its numpy column is made (centroids stay 32-bit floats, as
+// measured; counts and pixel positions integers).
+struct Column {
+    const char *name;
+    uint32_t group;
+    py::array (*make)(const std::vector<Features> &);
+    double (*one)(const Features &);
+    bool integer;
+};
+
+using FS = const std::vector<Features> &;
+using F1 = const Features &;
+const Column kColumns[] = {
+    {"area", kArea, [](FS a) { return columnOf<uint32_t>(a, [](F1 f) { return f.area; }); },
+     [](F1 f) { return double(f.area); }, true},
+    {"centroid_x", kCentroid,
+     [](FS a) { return columnOf<float>(a, [](F1 f) { return f.centroid.x; }); },
+     [](F1 f) { return double(f.centroid.x); }, false},
+    {"centroid_y", kCentroid,
+     [](FS a) { return columnOf<float>(a, [](F1 f) { return f.centroid.y; }); },
+     [](F1 f) { return double(f.centroid.y); }, false},
+    {"left", kRect, [](FS a) { return columnOf<int32_t>(a, [](F1 f) { return f.offset.x; }); },
+     [](F1 f) { return double(f.offset.x); }, true},
+    {"top", kRect, [](FS a) { return columnOf<int32_t>(a, [](F1 f) { return f.offset.y; }); },
+     [](F1 f) { return double(f.offset.y); }, true},
+    {"width", kRect, [](FS a) { return columnOf<int32_t>(a, [](F1 f) { return f.width; }); },
+     [](F1 f) { return double(f.width); }, true},
+    {"height", kRect, [](FS a) { return columnOf<int32_t>(a, [](F1 f) { return f.height; }); },
+     [](F1 f) { return double(f.height); }, true},
+    {"rect_right", kRect,
+     [](FS a) { return columnOf<int32_t>(a, [](F1 f) { return f.rect.right; }); },
+     [](F1 f) { return double(f.rect.right); }, true},
+    {"rect_bottom", kRect,
+     [](FS a) { return columnOf<int32_t>(a, [](F1 f) { return f.rect.bottom; }); },
+     [](F1 f) { return double(f.rect.bottom); }, true},
+    {"perimeter", kPerimeter,
+     [](FS a) { return columnOf<int32_t>(a, [](F1 f) { return f.perimeter; }); },
+     [](F1 f) { return double(f.perimeter); }, true},
+    {"circularity", kCircularity,
+     [](FS a) { return columnOf<double>(a, [](F1 f) { return f.circularity; }); },
+     [](F1 f) { return f.circularity; }, false},
+    {"slope", kBox, [](FS a) { return columnOf<double>(a, [](F1 f) { return f.slope; }); },
+     [](F1 f) { return f.slope; }, false},
+    {"density", kDensity, [](FS a) { return columnOf<double>(a, [](F1 f) { return f.density; }); },
+     [](F1 f) { return f.density; }, false},
+    {"box_cx", kBox, [](FS a) { return columnOf<double>(a, [](F1 f) { return f.box.cx; }); },
+     [](F1 f) { return f.box.cx; }, false},
+    {"box_cy", kBox, [](FS a) { return columnOf<double>(a, [](F1 f) { return f.box.cy; }); },
+     [](F1 f) { return f.box.cy; }, false},
+    {"box_width", kBox, [](FS a) { return columnOf<double>(a, [](F1 f) { return f.box.width; }); },
+     [](F1 f) { return f.box.width; }, false},
+    {"box_height", kBox,
+     [](FS a) { return columnOf<double>(a, [](F1 f) { return f.box.height; }); },
+     [](F1 f) { return f.box.height; }, false},
+    {"box_angle", kBox, [](FS a) { return columnOf<double>(a, [](F1 f) { return f.box.angle; }); },
+     [](F1 f) { return f.box.angle; }, false},
+    {"contour_length", kContour,
+     [](FS a) { return columnOf<double>(a, [](F1 f) { return f.contourLength; }); },
+     [](F1 f) { return f.contourLength; }, false},
+    {"circularity_4pi", kContour,
+     [](FS a) { return columnOf<double>(a, [](F1 f) { return f.circularity4pi; }); },
+     [](F1 f) { return f.circularity4pi; }, false},
+    {"gray_sum", kGray, [](FS a) { return columnOf<double>(a, [](F1 f) { return f.graySum; }); },
+     [](F1 f) { return f.graySum; }, false},
+    {"gray_mean", kGray, [](FS a) { return columnOf<double>(a, [](F1 f) { return f.grayMean; }); },
+     [](F1 f) { return f.grayMean; }, false},
+    {"gray_std", kGray, [](FS a) { return columnOf<double>(a, [](F1 f) { return f.grayStd; }); },
+     [](F1 f) { return f.grayStd; }, false},
+    {"strength", kStrength,
+     [](FS a) { return columnOf<double>(a, [](F1 f) { return f.strength; }); },
+     [](F1 f) { return f.strength; }, false},
+};
+
+// The columns a table asks for: names=None gives every shape column, and
+// the gray ones when a gray image is given; otherwise the named ones in
+// the order given.  Unknown names and gray columns without a gray image
+// are refused.
+std::vector<const Column *> chooseColumns(const py::object &names, bool withGray)
+{
+    std::vector<const Column *> chosen;
+    if (names.is_none()) {
+        for (const Column &c : kColumns)
+            if (withGray || !(c.group & kNeedsGray))
+                chosen.push_back(&c);
+        return chosen;
+    }
+    if (py::isinstance<py::str>(names))
+        throw py::type_error("names is a list of feature names, such as ['area', 'centroid_x']");
+    for (const py::handle item : names) {
+        const std::string name = py::str(item);
+        const Column *found = nullptr;
+        for (const Column &c : kColumns)
+            if (name == c.name)
+                found = &c;
+        if (!found) {
+            std::string known;
+            for (const Column &c : kColumns)
+                known += std::string(known.empty() ? "" : ", ") + c.name;
+            throw py::value_error("unknown feature '" + name + "'; the features are " + known);
+        }
+        if ((found->group & kNeedsGray) && !withGray)
+            throw py::value_error("the feature '" + name + "' needs a gray image (gray=...)");
+        chosen.push_back(found);
+    }
+    return chosen;
+}
+
+uint32_t groupsOf(const std::vector<const Column *> &columns)
+{
+    uint32_t groups = 0;
+    for (const Column *c : columns)
+        groups |= c->group;
+    return groups;
+}
+
+py::dict featureDict(const Features &f, const std::vector<const Column *> &columns)
 {
     py::dict d;
-    d["area"] = f.area;
-    d["centroid_x"] = f.centroid.x;
-    d["centroid_y"] = f.centroid.y;
-    d["left"] = f.offset.x;
-    d["top"] = f.offset.y;
-    d["width"] = f.width;
-    d["height"] = f.height;
-    d["rect_right"] = f.rect.right;
-    d["rect_bottom"] = f.rect.bottom;
-    d["perimeter"] = f.perimeter;
-    d["circularity"] = f.circularity;
-    d["slope"] = f.slope;
-    d["density"] = f.density;
-    d["box_cx"] = f.box.cx;
-    d["box_cy"] = f.box.cy;
-    d["box_width"] = f.box.width;
-    d["box_height"] = f.box.height;
-    d["box_angle"] = f.box.angle;
-    if (withGray) {
-        d["gray_sum"] = f.graySum;
-        d["gray_mean"] = f.grayMean;
-        d["gray_std"] = f.grayStd;
-        d["strength"] = f.strength;
+    for (const Column *c : columns) {
+        const double v = c->one(f);
+        d[c->name] =
+            c->integer ? py::object(py::int_(static_cast<int64_t>(v))) : py::object(py::float_(v));
     }
     return d;
 }
 
-// One numpy column per feature; centroids stay 32-bit floats, as measured.
-py::dict featureColumns(const std::vector<Features> &all, bool withGray)
+py::dict featureColumns(const std::vector<Features> &all,
+                        const std::vector<const Column *> &columns)
 {
-    const auto n = static_cast<py::ssize_t>(all.size());
     py::dict d;
-    auto column = [&](const char *name, auto pick) {
-        using T = decltype(pick(all[0]));
-        py::array_t<T> col(n);
-        T *out = col.mutable_data();
-        for (py::ssize_t i = 0; i < n; ++i)
-            out[i] = pick(all[static_cast<size_t>(i)]);
-        d[name] = col;
-    };
-    if (all.empty()) {
-        // Still the right columns, so that tables of no blobs stack.
-        std::vector<Features> one(1);
-        py::dict shape = featureColumns(one, withGray);
-        for (auto item : shape)
-            d[item.first] = item.second.attr("__getitem__")(py::slice(0, 0, 1));
-        return d;
-    }
-    column("area", [](const Features &f) { return f.area; });
-    column("centroid_x", [](const Features &f) { return f.centroid.x; });
-    column("centroid_y", [](const Features &f) { return f.centroid.y; });
-    column("left", [](const Features &f) { return f.offset.x; });
-    column("top", [](const Features &f) { return f.offset.y; });
-    column("width", [](const Features &f) { return f.width; });
-    column("height", [](const Features &f) { return f.height; });
-    column("rect_right", [](const Features &f) { return f.rect.right; });
-    column("rect_bottom", [](const Features &f) { return f.rect.bottom; });
-    column("perimeter", [](const Features &f) { return f.perimeter; });
-    column("circularity", [](const Features &f) { return f.circularity; });
-    column("slope", [](const Features &f) { return f.slope; });
-    column("density", [](const Features &f) { return f.density; });
-    column("box_cx", [](const Features &f) { return f.box.cx; });
-    column("box_cy", [](const Features &f) { return f.box.cy; });
-    column("box_width", [](const Features &f) { return f.box.width; });
-    column("box_height", [](const Features &f) { return f.box.height; });
-    column("box_angle", [](const Features &f) { return f.box.angle; });
-    if (withGray) {
-        column("gray_sum", [](const Features &f) { return f.graySum; });
-        column("gray_mean", [](const Features &f) { return f.grayMean; });
-        column("gray_std", [](const Features &f) { return f.grayStd; });
-        column("strength", [](const Features &f) { return f.strength; });
-    }
+    for (const Column *c : columns)
+        d[c->name] = c->make(all);
     return d;
 }
 
@@ -180,8 +305,9 @@ BlobList makeList(QxSequence *seq)
     return BlobList(std::make_shared<ListHandle>(seq));
 }
 
-template <class Call> BlobList labelWith(const Image &image, const char *what, Call call)
+template <class Call> BlobList labelWith(const py::object &binary, const char *what, Call call)
 {
+    const Image image = imageArg(binary, true);
     requireType(image, QIT_BIN, what);
     ImagePtr keep = image.handle();
     QxSequence *seq = nullptr;
@@ -222,12 +348,18 @@ long as this object lives, also after its list is closed.)doc")
         .def_property(
             "tag", [](const Blob &b) { return qxbGetTag(b.get()); },
             [](Blob &b, int32_t tag) { qxbSetTag(b.mutableBlob(), tag); })
-        .def_property_readonly("area", [](const Blob &b) { return qxbGetArea(b.get()); })
-        .def_property_readonly("centroid",
-                               [](const Blob &b) {
-                                   const __qx_point_f_ c = qxbGetCentroid(b.get());
-                                   return py::make_tuple(c.x, c.y);
-                               })
+        .def_property_readonly(
+            "area", [](const Blob &b) { return qxbGetArea(b.get()); },
+            "Pixel count (raw blobs); the outline's polygon area, truncated (contour blobs); "
+            "the point count (cluster blobs).")
+        .def_property_readonly(
+            "centroid",
+            [](const Blob &b) {
+                const __qx_point_f_ c = qxbGetCentroid(b.get());
+                return py::make_tuple(c.x, c.y);
+            },
+            "(x, y): the pixels' mean position m10/m00, m01/m00 for raw blobs; the centre of "
+            "the minimum-area box for contour and cluster blobs.")
         .def_property_readonly(
             "offset",
             [](const Blob &b) {
@@ -247,8 +379,15 @@ long as this object lives, also after its list is closed.)doc")
         .def_property_readonly(
             "bound_box", [](const Blob &b) { return boxTuple(qxbGetBoundBox(b.get())); },
             "Minimum-area rotated box (cx, cy, width, height, angle).")
-        .def_property_readonly("perimeter", [](const Blob &b) { return qxbGetPerimeter(b.get()); })
-        .def_property_readonly("circularity", [](const Blob &b) { return qxbGetCircular(b.get()); })
+        .def_property_readonly(
+            "perimeter", [](const Blob &b) { return qxbGetPerimeter(b.get()); },
+            "The number of boundary pixels (with at least one of their 8 neighbours outside "
+            "the blob), not a length; features(names=['contour_length']) gives the length.")
+        .def_property_readonly(
+            "circularity", [](const Blob &b) { return qxbGetCircular(b.get()); },
+            "Raw blobs: minor over major axis of the ellipse of equal second moments, "
+            "sqrt(l2 / l1) in [0, 1], not 4 pi A / P^2 (features(names=['circularity_4pi']) "
+            "gives that); contour blobs: 4 pi A / P^2 of the outline; cluster blobs 0.")
         .def_property_readonly("slope", [](const Blob &b) { return qxbGetSlope(b.get()); })
         .def(
             "density",
@@ -258,7 +397,8 @@ long as this object lives, also after its list is closed.)doc")
             "8 left half, 3/6/9/12 quarters.")
         .def(
             "summary",
-            [](const Blob &b, const Image &gray) {
+            [](const Blob &b, const py::object &grayArg) {
+                const Image gray = imageArg(grayArg);
                 requireType(gray, QIT_GRAY, "Blob.summary");
                 double mean = 0.0, deviation = 0.0;
                 const double sum = qxbGetSummaryF64(b.get(), gray.get(), &mean, &deviation);
@@ -267,7 +407,8 @@ long as this object lives, also after its list is closed.)doc")
             py::arg("gray"), "(sum, mean, standard deviation) of the gray values under the blob.")
         .def(
             "strength",
-            [](const Blob &b, const Image &gray) {
+            [](const Blob &b, const py::object &grayArg) {
+                const Image gray = imageArg(grayArg);
                 requireType(gray, QIT_GRAY, "Blob.strength");
                 return qxbGetStrength(b.get(), gray.get());
             },
@@ -312,13 +453,14 @@ long as this object lives, also after its list is closed.)doc")
             "The (n, 2) outline points of a contour blob, else None.")
         .def(
             "features",
-            [](const Blob &b, const py::object &gray) {
+            [](const Blob &b, const py::object &gray, const py::object &names) {
                 ImagePtr keep;
                 const QxImage *g = grayOf(gray, keep);
-                return featureDict(measure(b.get(), g), g != nullptr);
+                const std::vector<const Column *> columns = chooseColumns(names, g != nullptr);
+                return featureDict(measure(b.get(), g, groupsOf(columns)), columns);
             },
-            py::arg("gray") = py::none(),
-            "Every feature as a dict; with a gray image also the gray measures.")
+            py::arg("gray") = py::none(), py::kw_only(), py::arg("names") = py::none(),
+            "The features of BlobList.features() for this one blob, as a dict of numbers.")
         .def("__repr__", [](const Blob &b) {
             const __qx_point_ p = qxbGetOffset(b.get());
             return "<qx.Blob area " + std::to_string(qxbGetArea(b.get())) + " at (" +
@@ -350,22 +492,53 @@ blobs taken from it keep their memory.)doc")
              })
         .def(
             "features",
-            [](const BlobList &l, const py::object &gray) {
+            [](const BlobList &l, const py::object &gray, const py::object &names) {
                 ImagePtr keepGray;
                 const QxImage *g = grayOf(gray, keepGray);
+                const std::vector<const Column *> columns = chooseColumns(names, g != nullptr);
+                const uint32_t groups = groupsOf(columns);
                 ListPtr h = l.handle();
                 std::vector<Features> all;
                 {
                     py::gil_scoped_release nogil;
                     all.reserve(h->blobs.size());
                     for (const QxBlob *b : h->blobs)
-                        all.push_back(measure(b, g));
+                        all.push_back(measure(b, g, groups));
                 }
-                return featureColumns(all, g != nullptr);
+                return featureColumns(all, columns);
             },
-            py::arg("gray") = py::none(),
-            "Every feature of every blob as a dict of numpy columns, measured without the "
-            "GIL; with a gray image also the gray measures.")
+            py::arg("gray") = py::none(), py::kw_only(), py::arg("names") = py::none(),
+            R"doc(The features of every blob as a dict of numpy columns, measured without
+the GIL.
+
+names=None measures every shape feature (qx.FEATURES, then
+qx.COMMON_FEATURES) and, with a gray image (a qx.Image or a 2-d uint8
+array), the gray ones (qx.GRAY_FEATURES); names=[...] measures only the
+features named, in that order, so names=['area', 'centroid_x',
+'centroid_y', 'left', 'top', 'width', 'height'] costs about what OpenCV's
+connectedComponentsWithStats does.
+
+The SDK's definitions, where they differ from the names users know:
+  area             raw blobs: pixel count; contour blobs: the outline's polygon
+                   area, truncated; cluster blobs: point count
+  centroid_x, _y   raw blobs: the pixels' mean position (m10/m00, m01/m00);
+                   contour and cluster blobs: the centre of the minimum-area
+                   box, not the mean
+  perimeter        the number of boundary pixels: blob pixels with at least one
+                   of their 8 neighbours outside the blob (not a length)
+  circularity      raw blobs: the minor over the major axis of the ellipse of
+                   equal second moments, sqrt(l2 / l1) in [0, 1] (NaN for one
+                   pixel); contour blobs: 4 pi A / P^2 of the outline; clusters 0
+  contour_length   P: the length of the outer 8-connected outline through the
+                   pixel centres, steps of 1 and sqrt(2) (cv2.arcLength of the
+                   contour cv2.findContours gives)
+  circularity_4pi  4 pi A / P^2 with A the outline's polygon area
+                   (cv2.contourArea) and P the contour_length: 1 for a circle
+  left, top, width, height; rect_right, rect_bottom = left + width, top + height
+  box_*, slope     the minimum-area rotated box (centre, sides, angle)
+  density          area / (width * height)
+  gray_sum, gray_mean, gray_std  of the gray values under the blob
+  strength         gray_mean minus the mean over the rest of the blob's box)doc")
         .def_property_readonly("closed", &BlobList::closed)
         .def("close", &BlobList::close)
         .def(
@@ -380,31 +553,38 @@ blobs taken from it keep their memory.)doc")
 
     m.def(
         "label",
-        [](const Image &binary, bool eight, uint32_t minArea) {
+        [](const py::object &binary, bool eight, uint32_t minArea) {
             return labelWith(binary, "label", [&](const QxImage *img) {
                 return qxTransToRawList(img, eight ? 1 : 0, minArea);
             });
         },
         py::arg("binary"), py::arg("eight_connected") = true, py::arg("min_area") = 0,
-        "Raw blobs of a binary image, one per component of at least min_area pixels.");
+        R"doc(Raw blobs of a binary image, one per connected component of at least
+min_area pixels, in raster order of their first pixel.
+
+binary: a binary qx.Image or a 2-d uint8 numpy array holding only 0 and 1
+(a 0/255 mask is refused with a ValueError; pass (a > 0).astype(numpy.uint8)).)doc");
     m.def(
         "cluster_blobs",
-        [](const Image &binary, bool eight, int32_t level) {
+        [](const py::object &binary, bool eight, int32_t level) {
             return labelWith(binary, "cluster_blobs", [&](const QxImage *img) {
                 return qxTransToClusterList(img, eight ? 1 : 0, level);
             });
         },
         py::arg("binary"), py::arg("eight_connected") = true, py::arg("level") = 0,
-        "Cluster blobs (point lists) of the components of at least 2 pixels.");
+        "Cluster blobs (point lists) of the components of at least 2 pixels of a binary "
+        "image or 0/1 array; their centroid is the centre of their minimum-area box.");
     m.def(
         "contour_blobs",
-        [](const Image &binary, int32_t method, int32_t flags, int32_t mode) {
+        [](const py::object &binary, int32_t method, int32_t flags, int32_t mode) {
             return labelWith(binary, "contour_blobs", [&](const QxImage *img) {
                 return qxTransToContourList(img, method, flags, mode);
             });
         },
         py::arg("binary"), py::arg("method") = 0, py::arg("flags") = 0, py::arg("mode") = 7,
-        "Contour blobs, one per traced outline (flags 0x10000 also traces holes).");
+        "Contour blobs of a binary image or 0/1 array, one per traced outline (flags 0x10000 "
+        "also traces holes); their area is the outline's polygon area and their centroid "
+        "the centre of its minimum-area box.");
 }
 
 } // namespace qxpy

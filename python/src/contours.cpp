@@ -26,9 +26,10 @@ private:
     const QxContour *c_;
 };
 
-py::list findContours(const Image &binary, int32_t method, int32_t retrieval, int32_t param,
+py::list findContours(const py::object &binaryArg, int32_t method, int32_t retrieval, int32_t param,
                       int32_t keep)
 {
+    const Image binary = imageArg(binaryArg, true);
     requireType(binary, QIT_BIN, "find_contours");
     ImagePtr img = binary.handle();
     QxSequence *seq = nullptr;
@@ -63,11 +64,17 @@ void registerContours(py::module_ &m)
             },
             "The (n, 2) points (x, y) in chain order, a copy.")
         .def("__len__", [](const Contour &c) { return qxGetContourSize(c.get()); })
-        .def_property_readonly("area", [](const Contour &c) { return qxGetContourArea(c.get()); })
-        .def_property_readonly("perimeter",
-                               [](const Contour &c) { return qxGetContourFeature(c.get(), 2); })
-        .def_property_readonly("circularity",
-                               [](const Contour &c) { return qxGetContourCircular(c.get()); })
+        .def_property_readonly(
+            "area", [](const Contour &c) { return qxGetContourArea(c.get()); },
+            "The polygon area of the points (cv2.contourArea of the same points); 0 for an "
+            "open chain.")
+        .def_property_readonly(
+            "perimeter", [](const Contour &c) { return qxGetContourFeature(c.get(), 2); },
+            "The length of the polyline through the points, closed for an outline "
+            "(cv2.arcLength(points, True)); a single point measures 1.0.")
+        .def_property_readonly(
+            "circularity", [](const Contour &c) { return qxGetContourCircular(c.get()); },
+            "4 pi area / perimeter^2 of a closed outline, in [0, 1]; 0 for an open chain.")
         .def_property_readonly(
             "rect",
             [](const Contour &c) {
@@ -82,7 +89,8 @@ void registerContours(py::module_ &m)
 
     m.def("find_contours", &findContours, py::arg("binary"), py::arg("method") = 0,
           py::arg("retrieval") = 0x10000, py::arg("param") = 7, py::arg("keep") = 0,
-          R"doc(The outlines of a binary image (at least 3 x 3) as a list of qx.Contour.
+          R"doc(The outlines of a binary image (at least 3 x 3; a qx.Image or a 2-d
+uint8 array of 0 and 1) as a list of qx.Contour.
 
 method: 0 8-connected pixel chains, 1 4-connected, 2 crack outlines, 3 and 10
 run end points; retrieval 0x10000 traces holes too, anything else only outer

@@ -112,6 +112,37 @@ int32_t checkArray(const py::array &a, bool binary)
     return type;
 }
 
+// True when every byte of a 2-d uint8 array is 0 or 1.
+bool holdsOnlyZeroOne(const py::array &a)
+{
+    const auto *base = static_cast<const uint8_t *>(a.data());
+    const py::ssize_t rows = a.shape(0), cols = a.shape(1);
+    const py::ssize_t rs = a.strides(0), cs = a.strides(1);
+    for (py::ssize_t y = 0; y < rows; ++y) {
+        const uint8_t *row = base + y * rs;
+        uint8_t any = 0;
+        for (py::ssize_t x = 0; x < cols; ++x)
+            any |= row[x * cs] & 0xFE;
+        if (any)
+            return false;
+    }
+    return true;
+}
+
+// ValueError unless a binary array holds only 0 and 1.
+void requireZeroOne(const py::array &a)
+{
+    bool ok;
+    {
+        py::gil_scoped_release nogil;
+        ok = holdsOnlyZeroOne(a);
+    }
+    if (!ok)
+        throw py::value_error("a binary image holds only 0 and 1, but this array has other "
+                              "values (a 0/255 mask?): pass (a > 0).astype(numpy.uint8), or "
+                              "threshold a gray image first");
+}
+
 // Copies a's pixels, in any layout, into the rows of an owning image.
 void copyPixels(const py::array &a, QxImage *img)
 {
@@ -133,9 +164,42 @@ void copyPixels(const py::array &a, QxImage *img)
     }
 }
 
-Image fromArray(const py::array &a, bool copy, bool binary)
+// True for order "rgb", false for "bgr" (either case); ValueError otherwise.
+bool isRgbOrder(const std::string &order)
+{
+    if (strcasecmp(order.c_str(), "bgr") == 0)
+        return false;
+    if (strcasecmp(order.c_str(), "rgb") == 0)
+        return true;
+    throw py::value_error("order is 'bgr' (blue first, as OpenCV keeps colour arrays) or 'rgb' "
+                          "(red first, as scikit-image and PIL do), got '" +
+                          order + "'");
+}
+
+// Swaps the first and third byte of every pixel of an owning RGB or RGBA
+// image: an array read red first becomes the SDK's blue-first storage.
+void swapRedBlue(QxImage *img)
+{
+    const int32_t bpp = channelsOf(img->imageType);
+    for (int32_t y = 0; y < img->height; ++y) {
+        uint8_t *row = img->data.ptr + static_cast<int64_t>(y) * img->pitch;
+        for (int32_t x = 0; x < img->width; ++x)
+            std::swap(row[x * bpp], row[x * bpp + 2]);
+    }
+}
+
+Image fromArray(const py::array &a, bool copy, bool binary, const std::string &order = "bgr")
 {
     const int32_t type = checkArray(a, binary);
+    if (isRgbOrder(order) && (type == QIT_RGB || type == QIT_RGBA)) {
+        // Red-first pixels never fit the SDK's storage as they are: always
+        // a copy, reordered.
+        Image result = fromArray(a, true, binary);
+        QxImage *img = result.handle()->image;
+        py::gil_scoped_release nogil;
+        swapRedBlue(img);
+        return result;
+    }
     const auto width = static_cast<int32_t>(a.shape(1));
     const auto height = static_cast<int32_t>(a.shape(0));
     if (copy) {
@@ -229,23 +293,6 @@ py::object channel(const Image &src, const std::string &which)
 
 } // namespace
 
-// True when every byte of a 2-d uint8 array is 0 or 1.
-static bool holdsOnlyZeroOne(const py::array &a)
-{
-    const auto *base = static_cast<const uint8_t *>(a.data());
-    const py::ssize_t rows = a.shape(0), cols = a.shape(1);
-    const py::ssize_t rs = a.strides(0), cs = a.strides(1);
-    for (py::ssize_t y = 0; y < rows; ++y) {
-        const uint8_t *row = base + y * rs;
-        uint8_t any = 0;
-        for (py::ssize_t x = 0; x < cols; ++x)
-            any |= row[x * cs] & 0xFE;
-        if (any)
-            return false;
-    }
-    return true;
-}
-
 Image imageArg(const py::object &obj, bool binary)
 {
     if (py::isinstance<Image>(obj))
@@ -255,17 +302,8 @@ Image imageArg(const py::object &obj, bool binary)
                              std::string(py::str(py::type::of(obj).attr("__name__"))));
     const auto a = obj.cast<py::array>();
     checkArray(a, binary);
-    if (binary && a.ndim() == 2) {
-        bool ok;
-        {
-            py::gil_scoped_release nogil;
-            ok = holdsOnlyZeroOne(a);
-        }
-        if (!ok)
-            throw py::value_error("a binary image holds only 0 and 1, but this array has other "
-                                  "values (a 0/255 mask?): pass (a > 0).astype(numpy.uint8), or "
-                                  "threshold a gray image first");
-    }
+    if (binary)
+        requireZeroOne(a);
     return fromArray(a, !(a.flags() & py::array::c_style), binary);
 }
 
@@ -303,18 +341,37 @@ void registerImage(py::module_ &m)
 Make one with Image.from_array(), Image.new() or qx.load().  Pixels are
 uint8: (height, width) for binary (0 and 1) and gray images, (height, width,
 3) for RGB and (height, width, 4) for RGBA, colour bytes blue first (B, G, R,
-A).  Images are not changed in place: conversions answer new images.
+A), as OpenCV keeps them; from_array(a, order='rgb') and to_array(order='rgb')
+convert from and to red-first arrays.  Every function of the package that
+takes an image also takes such a numpy array.  Images are not changed in
+place: conversions answer new images.
 close() (or a with block) releases the pixels at once; arrays from
 to_array() keep them alive on their own.)doc")
-        .def_static("from_array", &fromArray, py::arg("array"), py::kw_only(),
-                    py::arg("copy") = false, py::arg("binary") = false,
-                    R"doc(An image of a uint8 array.
+        .def_static(
+            "from_array",
+            [](const py::array &a, bool copy, bool binary, const std::string &order) {
+                if (binary) {
+                    checkArray(a, true);
+                    requireZeroOne(a);
+                }
+                return fromArray(a, copy, binary, order);
+            },
+            py::arg("array"), py::kw_only(), py::arg("copy") = false, py::arg("binary") = false,
+            py::arg("order") = "bgr",
+            R"doc(An image of a uint8 array.
 
 copy=False (default): a view of the array's own memory, no copy; the
 array must be C-contiguous (ValueError otherwise) and is kept alive by the
 image.  copy=True: the image owns a copy of the pixels (rows padded to 4
 bytes, as the SDK makes its images); any layout is accepted.
-binary=True makes a 2-d array a binary image (pixels 0 and 1).)doc")
+
+order: the channel order of a colour array, 'bgr' (default: blue first, as
+OpenCV's cv2.imread gives them and as the SDK stores them) or 'rgb' (red
+first, as scikit-image, PIL and matplotlib give them).  An 'rgb' array is
+always copied, its channels put in the SDK's order; gray arrays ignore it.
+
+binary=True makes a 2-d array a binary image; it must hold only 0 and 1
+(ValueError otherwise, with how to convert a 0/255 mask).)doc")
         .def_static(
             "new",
             [](const py::object &type, int32_t width, int32_t height) {
@@ -329,13 +386,23 @@ binary=True makes a 2-d array a binary image (pixels 0 and 1).)doc")
             "A new image of the type (qx.GRAY or 'gray', ...), every pixel 0.")
         .def(
             "to_array",
-            [](const Image &self, bool copy) {
+            [](const Image &self, bool copy, const std::string &order) {
                 py::array view = pixelView(self.handle());
+                if (isRgbOrder(order) && view.ndim() == 3) {
+                    // Red first: a reversed view of B, G, R; RGBA needs its
+                    // alpha kept last, so a copy.
+                    if (view.shape(2) == 3)
+                        view = view[py::make_tuple(py::ellipsis(), py::slice(2, -4, -1))];
+                    else
+                        return py::array(view[py::make_tuple(
+                            py::ellipsis(), py::array_t<int32_t>(py::make_tuple(2, 1, 0, 3)))]);
+                }
                 return copy ? py::array(view.attr("copy")()) : view;
             },
-            py::arg("copy") = false,
-            "The pixels as a numpy array: a view of the image's memory (copy=False) "
-            "or a copy.")
+            py::arg("copy") = false, py::arg("order") = "bgr",
+            R"doc(The pixels as a numpy array: a view of the image's memory (copy=False)
+or a copy.  order='rgb' gives colour pixels red first (a reversed view for
+RGB, a copy for RGBA); the default 'bgr' gives them as stored, blue first.)doc")
         .def(
             "__array__",
             [](const Image &self, const py::object &dtype) {
@@ -378,15 +445,24 @@ binary=True makes a 2-d array a binary image (pixels 0 and 1).)doc")
                                    [code](QxImage *img) { return qxiCast(img, code); });
             },
             py::arg("type"),
-            "A copy converted to the type by the shortest path (RGB to gray by luminance, "
-            "gray to binary: every non-zero pixel 1).")
+            R"doc(A copy converted to the type by the shortest path.
+
+RGB (and RGBA, its alpha dropped) to gray reads the stored B, G, R bytes and
+gives (19595 R + 38469 G + 7472 B) >> 16, the weights 0.299, 0.587, 0.114
+truncated (OpenCV's cv2.cvtColor(BGR2GRAY) rounds, so it may be one level
+higher); gray to binary makes every non-zero pixel 1; binary to gray makes
+1 into 255.)doc")
         .def(
             "convert",
             [](const Image &self, int32_t code) {
                 return convertCopy(self, "qxiConvert",
                                    [code](QxImage *img) { return qxiConvert(img, code, nullptr); });
             },
-            py::arg("code"), "A copy converted by a qxiConvert code (1: RGB to gray, ...).")
+            py::arg("code"),
+            "A copy converted by a qxiConvert code: 1 RGB to gray as the largest of R, G, B; "
+            "2 gray to binary, 1 where gray is 255; 3 RGB to binary, 1 where all are 255; 5 "
+            "RGBA to RGB; -1 gray to RGB; -2 binary to gray (1 to 255); -3 binary to RGB; -5 "
+            "RGB to RGBA, alpha 255.")
         .def(
             "gray",
             [](const Image &self, int32_t rule) {
@@ -395,10 +471,12 @@ binary=True makes a 2-d array a binary image (pixels 0 and 1).)doc")
                                    [rule](QxImage *img) { return qxiCvt24To8(img, rule); });
             },
             py::arg("rule") = 0,
-            "Gray from RGB: rule 0 luminance, 1 and 2 the largest channel, 3 the smallest, "
-            "4 the mean.")
+            R"doc(Gray from an RGB image (bytes stored B, G, R) by rule: 0 the luminance
+(19595 R + 38469 G + 7472 B) >> 16 (weights 0.299, 0.587, 0.114, truncated),
+1 and 2 the largest of R, G, B, 3 the smallest, 4 (R + G + B) / 3 truncated.)doc")
         .def("channel", &channel, py::arg("which"),
-             "One channel ('red', 'green', 'blue' or 'alpha') as a gray image.")
+             "One channel ('red', 'green', 'blue' or 'alpha') of an RGB or RGBA image as a "
+             "gray image, named by colour whatever the storage order (blue is stored first).")
         .def("__repr__", [](const Image &self) {
             if (self.closed())
                 return std::string("<qx.Image closed>");

@@ -35,8 +35,9 @@ Mask adoptMask(QxMask *mask, const std::string &call)
     return Mask(std::make_shared<MaskHandle>(mask));
 }
 
-Mask deriveMask(const Image &image, uint32_t key, int32_t rule)
+Mask deriveMask(const py::object &imageObj, uint32_t key, int32_t rule)
 {
+    const Image image = imageArg(imageObj);
     const int32_t type = image.get()->imageType;
     if (!isOrdinary(type))
         throw py::type_error(std::string("masks are derived from binary, gray, RGB or RGBA "
@@ -68,8 +69,9 @@ Image maskImage(const Mask &mask)
 
 // Gray pixels at or above level as a binary image (the mask road of a
 // typical inspection).  Colour images are cast to gray first.
-Image threshold(const Image &image, int32_t level)
+Image threshold(const py::object &imageObj, int32_t level)
 {
+    const Image image = imageArg(imageObj);
     if (level < 0 || level > 255)
         throw py::value_error("the threshold is a gray level from 0 to 255");
     const int32_t type = image.get()->imageType;
@@ -105,8 +107,9 @@ Image threshold(const Image &image, int32_t level)
 
 // Otsu's level of a gray image, answered as the first level of the bright
 // class (the level to give threshold()).
-int32_t otsuThreshold(const Image &image)
+int32_t otsuThreshold(const py::object &imageObj)
 {
+    const Image image = imageArg(imageObj);
     requireType(image, QIT_GRAY, "otsu_threshold");
     ImagePtr keep = image.handle();
     const QxImage *img = keep->image;
@@ -156,11 +159,12 @@ Make one with Mask.shape(), qx.derive_mask() or Mask.from_image().)doc")
             "A mask of a shape (qx.SHAPE_RECT, qx.SHAPE_ELLIPSE, ...), at least 2 x 2.")
         .def_static(
             "from_image",
-            [](const Image &image) {
-                ImagePtr keep = image.handle();
+            [](const py::object &imageObj) {
+                ImagePtr keep = imageArg(imageObj).handle();
                 return adoptMask(qmkDeriveMask(keep->image), "qmkDeriveMask");
             },
-            py::arg("image"), "A mask holding the bytes of a binary or gray image.")
+            py::arg("image"),
+            "A mask holding the bytes of a binary or gray image (or 2-d uint8 array).")
         .def_property_readonly("width", [](const Mask &s) { return s.get()->width; })
         .def_property_readonly("height", [](const Mask &s) { return s.get()->height; })
         .def_property_readonly(
@@ -203,14 +207,27 @@ Make one with Mask.shape(), qx.derive_mask() or Mask.from_image().)doc")
         .def("__exit__", [](Mask &self, py::args) { self.close(); });
 
     m.def("derive_mask", &deriveMask, py::arg("image"), py::arg("key"), py::arg("rule") = 1,
-          R"doc(A mask derived from an image (qmkDeriveMaskEx): for a gray image rule 1
-marks the pixels at or above key; see the SDK's documentation for the
-other rules and types.)doc");
+          R"doc(A mask derived from an image or uint8 array (qmkDeriveMaskEx).
+
+gray: rule 1 marks the pixels at or above key, other rules keep the levels.
+RGB (bytes stored B, G, R): rule 2 keeps (R + G + B) / 3, other rules mark
+the pixels whose colour 0xFF000000 | R << 16 | G << 8 | B equals key.
+RGBA: rule 1 marks the pixels of non-zero alpha, other rules keep alpha.)doc");
     m.def("threshold", &threshold, py::arg("image"), py::arg("level"),
-          "A binary image, 1 where the gray value (colour images are cast to gray) is "
-          "at or above level.");
+          R"doc(A binary image, 1 where the gray value is at or above level (>= level,
+where OpenCV's THRESH_BINARY keeps > level).
+
+image: a qx.Image or a uint8 array.  Colour (B, G, R stored blue first) is
+first made gray as (19595 R + 38469 G + 7472 B) >> 16, the weights 0.299,
+0.587, 0.114 truncated.)doc");
     m.def("otsu_threshold", &otsuThreshold, py::arg("gray"),
-          "Otsu's threshold of a gray image: the first gray level of the bright class.");
+          R"doc(Otsu's threshold of a gray image (or 2-d uint8 array): the first gray
+level of the bright class, the level to give threshold().
+
+The level k maximising the between-class variance splits the pixels into
+<= k and > k; this answers k + 1, so threshold(gray, otsu_threshold(gray))
+keeps the pixels > k.  OpenCV's cv2.threshold(..., THRESH_OTSU) answers k
+itself and keeps the pixels > k: the same split, its level one lower.)doc");
 }
 
 } // namespace qxpy

@@ -1,8 +1,9 @@
 // match.cpp - template matching: where a template fits best in a scene.
 //
 // Scene and template are gray images (binary ones for methods 1 and -1);
-// masks are binary images of the template's or the scene's size.  The
-// searches run without the GIL.
+// masks are binary images of the template's or the scene's size.  Each is
+// a qx.Image or a numpy array: 2-d arrays are gray images, and masks must
+// hold only 0 and 1.  The searches run without the GIL.
 #include "binding.h"
 
 #include <qx/fynd.h>
@@ -16,9 +17,9 @@ const QxImage *optionalImage(const py::object &image, ImagePtr &keep, const char
 {
     if (image.is_none())
         return nullptr;
-    if (!py::isinstance<Image>(image))
-        throw py::type_error(std::string(what) + " must be a qx.Image or None");
-    keep = image.cast<const Image &>().handle();
+    if (!py::isinstance<Image>(image) && !py::isinstance<py::array>(image))
+        throw py::type_error(std::string(what) + " must be a qx.Image, a uint8 array or None");
+    keep = imageArg(image, true).handle();
     return keep->image;
 }
 
@@ -57,10 +58,11 @@ void checkImages(const Image &scene, const Image &templ, const QxImage *templMas
         throw py::value_error("the template is larger than the scene");
 }
 
-py::list matchPattern(const Image &scene, const Image &templ, int32_t method,
+py::list matchPattern(const py::object &sceneObj, const py::object &templObj, int32_t method,
                       const py::object &mask, int32_t searchMode, float stepRatio, double refine,
                       double accept, int32_t capacity)
 {
+    const Image scene = imageArg(sceneObj), templ = imageArg(templObj);
     ImagePtr keepMask;
     const QxImage *tm = optionalImage(mask, keepMask, "mask");
     checkImages(scene, templ, tm, nullptr, method);
@@ -80,10 +82,11 @@ py::list matchPattern(const Image &scene, const Image &templ, int32_t method,
     return out;
 }
 
-py::object matchDescent(const Image &scene, const Image &templ, int32_t method,
+py::object matchDescent(const py::object &sceneObj, const py::object &templObj, int32_t method,
                         const py::object &mask, const py::object &sceneMask, float stepRatio,
                         double limit)
 {
+    const Image scene = imageArg(sceneObj), templ = imageArg(templObj);
     ImagePtr keepMask, keepSceneMask;
     const QxImage *tm = optionalImage(mask, keepMask, "mask");
     const QxImage *sm = optionalImage(sceneMask, keepSceneMask, "scene_mask");
@@ -101,10 +104,11 @@ py::object matchDescent(const Image &scene, const Image &templ, int32_t method,
     return py::make_tuple(result.x, result.y, result.score);
 }
 
-py::object matchWindow(const Image &scene, const Image &templ, int32_t x, int32_t y, int32_t width,
-                       int32_t height, int32_t method, const py::object &mask,
+py::object matchWindow(const py::object &sceneObj, const py::object &templObj, int32_t x, int32_t y,
+                       int32_t width, int32_t height, int32_t method, const py::object &mask,
                        const py::object &sceneMask, float stepRatio, float limit)
 {
+    const Image scene = imageArg(sceneObj), templ = imageArg(templObj);
     ImagePtr keepMask, keepSceneMask;
     const QxImage *tm = optionalImage(mask, keepMask, "mask");
     const QxImage *sm = optionalImage(sceneMask, keepSceneMask, "scene_mask");
@@ -136,7 +140,16 @@ Answers up to capacity matches (x, y, score), best first, x and y the
 template's top-left corner; an empty list when nothing passes the accept
 limit.  method -5 (the default) is the correlation coefficient, 1 to 5 and
 -1 to -4 the SDK's other scores; refine and accept are the limits of the
-SDK's documentation for the method.)doc");
+SDK's documentation for the method.
+
+scene and template: gray qx.Images or 2-d uint8 arrays (colour is not read;
+make it gray first).  mask: a binary image or 0/1 array of the template's
+size.  With a mask, every sum runs over the pixels inside it, but the
+means of methods 5 and -5 are mt = (sum_mask t) / n, ms = (sum_mask s) / n with
+n = tw * th, the template's whole box, so the score is
+sum_mask (t - mt)(s - ms) / sqrt(sum_mask (t - mt)^2 * sum_mask (s - ms)^2);
+OpenCV's TM_CCOEFF_NORMED with a mask takes the means over the mask
+instead, so the two differ for masks that are not all 1.)doc");
     m.def("match_descent", &matchDescent, py::arg("scene"), py::arg("template"),
           py::arg("method") = -5, py::kw_only(), py::arg("mask") = py::none(),
           py::arg("scene_mask") = py::none(), py::arg("step_ratio") = 0.25f, py::arg("limit") = 0.5,
@@ -150,8 +163,9 @@ SDK's documentation for the method.)doc");
           "(cx, cy, score) of the match, or None.");
     m.def(
         "match_score",
-        [](const Image &scene, int32_t cx, int32_t cy, const Image &templ, int32_t method,
-           const py::object &mask) {
+        [](const py::object &sceneObj, int32_t cx, int32_t cy, const py::object &templObj,
+           int32_t method, const py::object &mask) {
+            const Image scene = imageArg(sceneObj), templ = imageArg(templObj);
             ImagePtr keepMask;
             const QxImage *tm = optionalImage(mask, keepMask, "mask");
             checkImages(scene, templ, tm, nullptr, method);

@@ -5,8 +5,9 @@ namespace qxpy {
 
 namespace {
 
-py::array_t<int32_t> histogram(const Image &image, const py::object &mask)
+py::array_t<int32_t> histogram(const py::object &imageObj, const py::object &mask)
 {
+    const Image image = imageArg(imageObj);
     MaskPtr keepMask;
     const QxMatrix *mk = maskMatrix(mask, keepMask);
     ImagePtr keep = image.handle();
@@ -30,8 +31,9 @@ py::array_t<int32_t> histogram(const Image &image, const py::object &mask)
 
 // A one-value statistic of a binary or gray image.
 template <class Fn>
-auto grayStatistic(const Image &image, const py::object &mask, const char *what, Fn fn)
+auto grayStatistic(const py::object &imageObj, const py::object &mask, const char *what, Fn fn)
 {
+    const Image image = imageArg(imageObj);
     const int32_t type = image.get()->imageType;
     if (type != QIT_BIN && type != QIT_GRAY)
         throw py::type_error(std::string(what) + " needs a binary or gray image, got a " +
@@ -50,29 +52,31 @@ auto grayStatistic(const Image &image, const py::object &mask, const char *what,
 void registerStats(py::module_ &m)
 {
     m.def("histogram", &histogram, py::arg("image"), py::arg("mask") = py::none(),
-          "Counts of every byte value per channel, a (channels, 256) array (channels in "
-          "storage order: B, G, R, A); a mask limits it to the pixels it marks.");
+          "Counts of every byte value per channel of an image or uint8 array, a (channels, "
+          "256) array, channels in storage order: B, G, R, A (row 0 is blue); a mask limits "
+          "it to the pixels it marks.");
     m.def(
         "average",
-        [](const Image &image, const py::object &mask) {
+        [](const py::object &image, const py::object &mask) {
             return grayStatistic(image, mask, "average", qxAverage);
         },
-        py::arg("image"), py::arg("mask") = py::none(), "Mean pixel value.");
+        py::arg("image"), py::arg("mask") = py::none(),
+        "Mean pixel value of a binary or gray image (or 2-d uint8 array).");
     m.def(
         "deviation",
-        [](const Image &image, const py::object &mask) {
+        [](const py::object &image, const py::object &mask) {
             return grayStatistic(image, mask, "deviation", qxVariance);
         },
         py::arg("image"), py::arg("mask") = py::none(), "Standard deviation of the pixel values.");
     m.def(
         "summary",
-        [](const Image &image, const py::object &mask) {
+        [](const py::object &image, const py::object &mask) {
             return grayStatistic(image, mask, "summary", qxSummaryF64);
         },
         py::arg("image"), py::arg("mask") = py::none(), "Sum of the pixel values (exact).");
     m.def(
         "count_pixels",
-        [](const Image &image, const py::object &mask) {
+        [](const py::object &image, const py::object &mask) {
             return grayStatistic(image, mask, "count_pixels", qxCountPixels);
         },
         py::arg("image"), py::arg("mask") = py::none(), "Number of non-zero pixels.");

@@ -37,7 +37,7 @@ def test_features_agree_with_numpy_and_between_forms():
     gray = qx.Image.from_array(((a * 150) + np.arange(15, dtype=np.uint8)).astype(np.uint8))
     blobs = qx.label(qx.Image.from_array(a, binary=True))
     table = blobs.features(gray)
-    assert list(table) == list(qx.FEATURES + qx.GRAY_FEATURES)
+    assert list(table) == list(qx.FEATURES + qx.COMMON_FEATURES + qx.GRAY_FEATURES)
     ys, xs = np.nonzero(a[2:7, 10:15])
     np.testing.assert_allclose(table["centroid_x"][1], xs.mean() + 10, rtol=1e-6)
     np.testing.assert_allclose(table["centroid_y"][1], ys.mean() + 2, rtol=1e-6)
@@ -51,7 +51,8 @@ def test_features_agree_with_numpy_and_between_forms():
         for name, column in table.items():
             np.testing.assert_equal(one[name], column[i], err_msg=name)  # NaN: one pixel
     empty = qx.label(qx.Image.new(qx.BIN, 4, 4)).features()
-    assert list(empty) == list(qx.FEATURES) and all(len(c) == 0 for c in empty.values())
+    assert list(empty) == list(qx.FEATURES + qx.COMMON_FEATURES)
+    assert all(len(c) == 0 for c in empty.values())
 
 
 def test_blobs_outlive_their_closed_list():
@@ -129,3 +130,63 @@ def test_gray_measures_need_gray_images():
         blobs.features("gray")
     with pytest.raises(IndexError):
         blobs[4]
+
+
+def test_features_measure_only_the_names_asked():
+    a = scene()
+    gray = ((a * 150) + np.arange(15, dtype=np.uint8)).astype(np.uint8)
+    blobs = qx.label(a)
+    full = blobs.features(gray)
+    names = ["height", "area", "gray_mean", "centroid_x"]
+    table = blobs.features(gray, names=names)
+    assert list(table) == names  # in the order asked, nothing else
+    for name in names:
+        np.testing.assert_array_equal(table[name], full[name])
+        assert table[name].dtype == full[name].dtype
+    assert blobs[1].features(names=["perimeter"]) == {"perimeter": 24}
+    assert list(qx.label(qx.Image.new(qx.BIN, 3, 3)).features(names=["area"])) == ["area"]
+    with pytest.raises(ValueError, match="unknown feature 'radius'.*circularity_4pi"):
+        blobs.features(names=["area", "radius"])
+    with pytest.raises(ValueError, match="needs a gray image"):
+        blobs.features(names=["gray_sum"])
+    with pytest.raises(TypeError, match="list of feature names"):
+        blobs.features(names="area")
+
+
+def test_common_definitions_agree_with_opencv():
+    """contour_length and circularity_4pi are OpenCV's arcLength and
+    4 pi contourArea / arcLength^2 of the outer outline; perimeter and
+    circularity keep the SDK's own definitions beside them."""
+    cv2 = pytest.importorskip("cv2", reason="python3-opencv is the oracle here")
+    yy, xx = np.mgrid[0:40, 0:57]
+    a = np.zeros((40, 57), np.uint8)
+    a[((xx - 14) ** 2 + (yy - 15) ** 2) <= 121] = 1     # a disc
+    a[30:38, 25:56] = 1                                  # a bar touching the right border
+    a[5, 40:46] = 1                                      # a line, one pixel thick
+    a[0:4, 50] = 1                                       # a short line on the top border
+    table = qx.label(a).features()
+    contours, _ = cv2.findContours(a.copy(), cv2.RETR_EXTERNAL, cv2.CHAIN_APPROX_NONE)
+    by_corner = {(int(c[:, 0, 0].min()), int(c[:, 0, 1].min())): c for c in contours}
+    assert len(by_corner) == len(table["area"]) == 4
+    for i in range(4):
+        c = by_corner[(int(table["left"][i]), int(table["top"][i]))]
+        length, area = cv2.arcLength(c, True), cv2.contourArea(c)
+        assert table["contour_length"][i] == pytest.approx(length, rel=1e-6)  # cv2 sums in float
+        assert table["circularity_4pi"][i] == pytest.approx(4 * np.pi * area / length ** 2,
+                                                            rel=1e-6, abs=1e-9)
+    disc = int(np.argmax(table["area"]))
+    assert table["circularity_4pi"][disc] > 0.8 and table["circularity"][disc] > 0.98
+    # The SDK's perimeter counts boundary pixels: the disc's outline pixels.
+    inner = cv2.erode(a, np.ones((3, 3), np.uint8), borderType=cv2.BORDER_CONSTANT, borderValue=0)
+    ring = a - inner
+    assert table["perimeter"][disc] == ring[0:27, 0:27].sum()
+
+
+def test_otsu_level_is_one_above_opencvs():
+    cv2 = pytest.importorskip("cv2", reason="python3-opencv is the oracle here")
+    from conftest import SAMPLE
+    gray = qx.load(SAMPLE).cast(qx.GRAY)
+    level = qx.otsu_threshold(gray)
+    t, cv_binary = cv2.threshold(gray.to_array(), 0, 1, cv2.THRESH_BINARY + cv2.THRESH_OTSU)
+    assert level == int(t) + 1
+    np.testing.assert_array_equal(qx.threshold(gray, level).to_array(), cv_binary)
