@@ -15,7 +15,7 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev \
             fonts-dejavu-core fonts-liberation libcairo2-dev libeigen3-dev \
             libgtk-3-dev xvfb xdotool binutils clang-format git \
             python3 python3-dev pybind11-dev python3-numpy python3-pytest \
-            python3-dask python3-distributed
+            python3-dask python3-distributed python3-venv doxygen python3-sphinx
 # Peers that the benchmarks time side by side.
 BENCH_PACKAGES := libopencv-dev libfftw3-dev
 # `make format` only.
@@ -79,12 +79,24 @@ python-test: python
 	if [ $$status -eq 5 ]; then echo "python-test: pytest collected no tests"; fi; \
 	exit $$status
 
-# Headers, libraries with their SONAME links, the CMake package and the
-# pkg-config files under PREFIX (make install PREFIX=$$HOME/qx).
+# Headers, libraries with their SONAME links (in PREFIX/lib/qx), the CMake
+# package, the pkg-config files and the Python package under PREFIX
+# (make install PREFIX=$$HOME/qx).
+INSTALL_LOG = $(BUILD_RELEASE)/install.log
+
 install: deps
-	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qx_libraries
-	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
+	@mkdir -p $(BUILD_RELEASE)
+	@{ cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_PYTHON=ON && \
+	   cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qx_libraries qx_python && \
+	   cmake --install $(BUILD_RELEASE) --prefix $(abspath $(PREFIX)); } > $(INSTALL_LOG) 2>&1 || \
+	  { tail -n 40 $(INSTALL_LOG); echo "install failed: see $(INSTALL_LOG)"; exit 1; }
+	@prefix=$(abspath $(PREFIX)); site=$$(cd $$prefix && ls -d lib*/python3*/site-packages | head -n 1); \
+	echo "installed the qx SDK under $$prefix:"; \
+	echo "  headers         $$prefix/include/qx"; \
+	echo "  libraries       $$prefix/lib/qx"; \
+	echo "  pkg-config      $$prefix/lib/pkgconfig/qx.pc (PKG_CONFIG_PATH=$$prefix/lib/pkgconfig)"; \
+	echo "  CMake package   $$prefix/lib/cmake/qx (CMAKE_PREFIX_PATH=$$prefix)"; \
+	echo "  Python package  $$prefix/$$site/qx (PYTHONPATH=$$prefix/$$site)"
 
 # Fails when any tracked C or C++ line is not formatted as .clang-format
 # says (the whole tree was formatted once, see .git-blame-ignore-revs);

@@ -3,6 +3,13 @@
 # qx::<name> per library, dependencies carried) and pkg-config files (qx.pc
 # for the whole SDK, qx-<name>.pc for each library).
 #
+# The libraries go to a folder of their own, <libdir>/qx: names such as
+# libblob.so or libenvo.so are too generic to sit in a shared lib folder
+# beside other software's.  The dynamic loader does not search that folder,
+# so the pkg-config files add it as a run path, the CMake package's
+# imported targets name the files by full path (CMake adds the run path),
+# and the libraries and the Python module find each other through $ORIGIN.
+#
 # qx_add_library registers each library through qx_install_library, so a new
 # library needs nothing here; qx_install_package, called once after every
 # library is added, writes the files that list them all.
@@ -10,6 +17,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+set(QX_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/qx)
 set(QX_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(QX_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qx)
 
@@ -36,7 +44,7 @@ function(qx_write_pc file name description requires libs)
   string(JOIN " " requires_text ${requires})
   file(WRITE ${CMAKE_BINARY_DIR}/pkgconfig/${file}
        "prefix=${prefix}\n"
-       "libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\n"
+       "libdir=\${prefix}/${QX_INSTALL_LIBDIR}\n"
        "includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n"
        "\n"
        "Name: ${name}\n"
@@ -57,11 +65,11 @@ function(qx_install_library name)
   # Installed libraries find each other beside themselves.
   set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
   install(TARGETS ${name} EXPORT qxTargets
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          LIBRARY DESTINATION ${QX_INSTALL_LIBDIR}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   list(TRANSFORM deps PREPEND "qx-")
   qx_write_pc(qx-${name}.pc qx-${name} "The ${name} library of the qx machine-vision SDK"
-              "${deps}" "-L\${libdir} -l${name}")
+              "${deps}" "-L\${libdir} -Wl,-rpath,\${libdir} -l${name}")
   set_property(GLOBAL APPEND PROPERTY QX_LIBRARIES ${name})
 endfunction()
 

@@ -11,9 +11,28 @@ The inspection road of the SDK over numpy arrays::
         for blob in blobs:
             print(blob.area, blob.centroid, blob.circularity)
 
+Arrays.  Every function that takes an image takes a numpy uint8 array too,
+as cv2 does: qx.label(a) on a 0/1 array, qx.threshold(gray_array, 128).
+Where a binary image is expected, a 2-d array must hold only 0 and 1: a
+0/255 mask is refused with a ValueError saying how to convert it
+((a > 0).astype(numpy.uint8)), never read as 255 different things.
+
 Pixels.  Images hold uint8 pixels: numpy shape (height, width) for binary
 (0 and 1) and gray images, (height, width, 3) for RGB and (height, width, 4)
 for RGBA, colour bytes blue first (B, G, R, A), as OpenCV keeps them.
+Arrays from scikit-image, PIL or matplotlib are red first: pass them as
+Image.from_array(a, order="rgb") (a copy, reordered), and get them back
+with image.to_array(order="rgb").  Colour made gray (Image.cast,
+threshold) weighs (19595 R + 38469 G + 7472 B) >> 16, that is 0.299,
+0.587 and 0.114, truncated.
+
+Measures.  Some of the SDK's measures are not what the same names mean
+elsewhere: a raw blob's perimeter counts boundary pixels, its circularity
+is the moment ellipse's minor over major axis, and contour and cluster
+blobs put their centroid at the centre of their minimum-area box.  The
+feature table (BlobList.features) also has contour_length and
+circularity_4pi, the common definitions (cv2.arcLength, 4 pi A / P^2), and
+measures only the columns asked for with names=[...].
 ``Image.from_array(a)`` makes an image that views the array's memory without
 a copy when ``a`` is C-contiguous (else ValueError); ``copy=True`` copies
 from any layout.  ``Image.to_array()`` (and ``numpy.asarray(image)``) views
@@ -80,7 +99,12 @@ in degrees counter-clockwise on the screen, scale, score) to a fraction of a
 pixel and a degree; ``model.points(match)`` places the model's edge points for
 drawing; ``save``/``load`` and ``to_bytes``/``from_bytes`` keep a model.
 """
+from . import _qx
 from ._qx import *  # noqa: F401,F403
 from ._qx import Error, version  # noqa: F401
 
 from .tables import COMMON_FEATURES, FEATURES, GRAY_FEATURES, format_table  # noqa: F401
+
+# Every public name, so that help(qx) and `from qx import *` show them all.
+__all__ = sorted([n for n in dir(_qx) if not n.startswith("_")] +
+                 ["COMMON_FEATURES", "FEATURES", "GRAY_FEATURES", "format_table"])
