@@ -105,9 +105,16 @@ static int inspect(const InspectOptions *o)
            typeName(picture->imageType));
 
     int threshold = -1;
+    qxeSetLastError(QX_ERR_NONE);
     QxImage *binary = binarize(picture, o->threshold, &threshold);
     if (!binary) {
-        fprintf(stderr, "qxinspect: out of memory while thresholding '%s'\n", o->input);
+        /* The libraries say why in the thread's last error; a step that
+         * failed without one ran out of memory. */
+        int32_t code = qxGetLastError();
+        if (code == QX_ERR_NONE)
+            code = QX_ERR_NO_MEMORY;
+        fprintf(stderr, "qxinspect: cannot threshold '%s': error %d, %s\n", o->input, (int)code,
+                qxGetErrorMessage(code));
         qxDestroyImage(picture);
         return 1;
     }
@@ -138,11 +145,16 @@ static int inspect(const InspectOptions *o)
     else
         defaultOutput(o->input, output, sizeof output);
     int status = 0;
+    qxeSetLastError(QX_ERR_NONE);
     if (writeAnnotated(picture, measures, count, output)) {
         char full[PATH_MAX];
         printf("\nannotated picture written to %s\n", realpath(output, full) ? full : output);
     } else {
-        fprintf(stderr, "qxinspect: cannot write the annotated picture '%s'\n", output);
+        int32_t code = qxGetLastError();
+        if (code == QX_ERR_NONE)
+            code = QX_ERR_NO_MEMORY;
+        fprintf(stderr, "qxinspect: cannot write the annotated picture '%s': error %d, %s\n",
+                output, (int)code, qxGetErrorMessage(code));
         status = 1;
     }
 

@@ -105,12 +105,13 @@ int main(int argc, char **argv)
     if (!gray) {
         const int32_t code = qxGetLastError();
         fprintf(stderr, "qxhost: cannot read '%s' (error %d: %s)\n", path, (int)code,
-                qxGetErrorDescription(code));
+                qxGetErrorMessage(code));
         return 1;
     }
     int status = 1;
     QxImage *binary = NULL;
     QxSequence *blobs = NULL;
+    qxeSetLastError(QX_ERR_NONE);
     if (qxiCast(gray, QIT_GRAY)) {
         const int level = threshold >= 0 ? (int)threshold : otsuThreshold(gray);
         binary = level >= 0 ? binarize(gray, level) : NULL;
@@ -129,7 +130,13 @@ int main(int argc, char **argv)
         }
         status = 0;
     } else {
-        fprintf(stderr, "qxhost: out of memory while thresholding '%s'\n", path);
+        /* The libraries say why in the thread's last error; a step that
+         * failed without one ran out of memory. */
+        int32_t code = qxGetLastError();
+        if (code == QX_ERR_NONE)
+            code = QX_ERR_NO_MEMORY;
+        fprintf(stderr, "qxhost: cannot threshold '%s' (error %d: %s)\n", path, (int)code,
+                qxGetErrorMessage(code));
     }
     qxReleaseBlobList(&blobs);
     qxDestroyImage(binary);

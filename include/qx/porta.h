@@ -64,11 +64,15 @@
  * Errors.  Every function clears the calling thread's last error on entry
  * (the plain page getters leave it alone) and fails with a null or 0 result:
  *   QX_ERR_BAD_TYPE      unknown format name, nothing detected, format not
- *                        readable, bitmap of a kind that has no image type
- *   QX_ERR_LOAD_FAILED   the decoder gave no bitmap (missing file,
- *                        directory), the data was cut short or damaged (see
- *                        above), or the bitmap has no pixels (header-only
- *                        load flag)
+ *                        readable, bitmap of a kind that has no image type.
+ *                        The format is settled before the file is opened,
+ *                        so a missing file or a directory whose name has no
+ *                        known extension ("pictures") fails here
+ *   QX_ERR_LOAD_FAILED   the decoder gave no bitmap: a missing file or a
+ *                        directory whose name or format argument gives a
+ *                        format ("missing.png", "folder.png"), data cut
+ *                        short or damaged (see above), or a bitmap without
+ *                        pixels (header-only load flag)
  *   QX_ERR_BAD_SIZE      the picture is larger than the load limits
  *   QX_ERR_BAD_ARGUMENT  null image or file, no bytes (null or a count
  *                        below 1), an image without pixels, a destination

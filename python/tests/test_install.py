@@ -7,13 +7,10 @@ Both reuse the release tree the suite runs against, so no second build is
 made: the install step is what is tested here."""
 import os
 import pathlib
-import shutil
 import subprocess
 import sys
 
-import pytest
-
-from conftest import ROOT, SAMPLE
+from conftest import ROOT
 
 USE = ("import numpy, qx; a = numpy.zeros((9, 12), numpy.uint8); a[2:5, 3:9] = 1; "
        "t = qx.label(a).features(names=['area', 'left']); "
@@ -34,24 +31,14 @@ def clean_env(**extra):
     return env
 
 
-def test_prefix_install_keeps_libraries_apart_and_serves_c_and_python(build_dir, tmp_path):
+def test_prefix_install_serves_python_from_anywhere(build_dir, tmp_path):
+    """The C side of the installed tree is tested by tests/package."""
     prefix = tmp_path / "prefix"
     run(["cmake", "--install", build_dir, "--prefix", prefix])
     lib = prefix / "lib"
     # No generic library names straight in PREFIX/lib.
     assert not [p.name for p in lib.iterdir() if p.name.startswith("lib")]
     assert (lib / "qx" / "libblob.so.5").exists() and (lib / "qx" / "libenvo.so.5").exists()
-
-    # The C host example against the installed tree through pkg-config.
-    pc = shutil.which("pkg-config")
-    cc = shutil.which("cc")
-    if pc and cc:
-        flags = run([pc, "--cflags", "--libs", "qx-blob", "qx-porta"],
-                    env=clean_env(PKG_CONFIG_PATH=str(lib / "pkgconfig"))).split()
-        host = tmp_path / "host"
-        run([cc, "-std=c99", ROOT / "examples" / "host-c" / "inspect.c", "-o", host, *flags])
-        table = run([host, SAMPLE], cwd=tmp_path, env=clean_env())
-        assert table.startswith("blob,area")
 
     # The Python package under the prefix, imported from elsewhere.
     site = next(prefix.glob("lib/python3*/site-packages"))

@@ -18,12 +18,18 @@ picture=$source/examples/parts.png
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-# The libraries carry their SONAME links and find each other in place.
-for lib in "$prefix"/lib/lib*.so; do
+# The libraries sit in a folder of their own (generic names such as
+# libblob.so would clash in a shared lib folder), carry their SONAME links
+# and find each other in place.
+libdir=$prefix/lib/qx
+if ls "$prefix"/lib/lib* >/dev/null 2>&1; then
+  echo "libraries straight in $prefix/lib:"; ls "$prefix"/lib/lib*; exit 1
+fi
+for lib in "$libdir"/lib*.so; do
   name=$(basename "$lib")
   soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
   [ "$soname" = "$name.$major" ] || { echo "$name: SONAME '$soname'"; exit 1; }
-  [ -L "$lib" ] && [ -L "$prefix/lib/$soname" ] && [ -f "$(readlink -f "$lib")" ] ||
+  [ -L "$lib" ] && [ -L "$libdir/$soname" ] && [ -f "$(readlink -f "$lib")" ] ||
     { echo "$name: SONAME links missing"; exit 1; }
   if readelf -d "$lib" | grep -q "$build"; then
     echo "$name: still points into the build tree"; exit 1
@@ -34,13 +40,14 @@ for header in "$source"/include/qx/*.h; do
     { echo "$(basename "$header") not installed"; exit 1; }
 done
 
-# pkg-config: the whole SDK and a single library's module.
+# pkg-config: the whole SDK and a single library's module; the modules
+# carry the run path of the libraries' folder, so no other flag is needed.
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 [ "$(pkg-config --modversion qx)" = "$(pkg-config --modversion qx-blob)" ]
 "$cc" -std=c99 -Wall -Wextra -Werror -pedantic $flags "$source/examples/host-c/inspect.c" \
-  -o "$work/host-pc" $(pkg-config --cflags --libs qx) -Wl,-rpath,"$prefix/lib"
+  -o "$work/host-pc" $(pkg-config --cflags --libs qx)
 "$cc" -std=c99 $flags "$source/examples/host-c/inspect.c" -o "$work/host-pc-blob" \
-  $(pkg-config --cflags --libs qx-blob qx-porta) -Wl,-rpath,"$prefix/lib"
+  $(pkg-config --cflags --libs qx-blob qx-porta)
 
 # CMake: find_package(qx) from the installed tree only.
 cmake -S "$source/examples/host-c" -B "$work/host-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
@@ -63,4 +70,4 @@ done
 if "$work/host-cmake/qxhost" "$work/missing.png" >/dev/null 2>&1; then
   echo "the host accepted a missing picture"; exit 1
 fi
-echo "installed tree: $(ls "$prefix"/lib/lib*.so | wc -l) libraries; host tables agree ($((lines - 1)) blobs)"
+echo "installed tree: $(ls "$libdir"/lib*.so | wc -l) libraries; host tables agree ($((lines - 1)) blobs)"
