@@ -53,7 +53,7 @@ bool solve(double a[4][4], double b[4], int32_t n, double x[4])
 // The offset along (nx, ny) from (x, y), within reach, of the nearest ridge
 // of the magnitude whose direction agrees; false when there is none.
 bool findEdge(const Gradient &g, double x, double y, double nx, double ny, double floor,
-              double reach, int32_t polarity, int32_t sign, double &offset)
+              double reach, int32_t polarity, int32_t sign, bool centroid, double &offset)
 {
     constexpr int32_t kMax = 8;
     const int32_t k = std::min(kMax, static_cast<int32_t>(reach / kSampleStep));
@@ -92,6 +92,12 @@ bool findEdge(const Gradient &g, double x, double y, double nx, double ny, doubl
         if (dot < kAgree)
             continue;
         double centre = t;
+        if (!centroid) {
+            bestDist = std::fabs(t);
+            offset = t;
+            found = true;
+            continue;
+        }
         const double edgeSign = polarity == QX_SHAPE_POLARITY_IGNORE_LOCAL
                                     ? ((g.gx[at] * nx + g.gy[at] * ny) < 0 ? -1.0 : 1.0)
                                     : static_cast<double>(sign);
@@ -118,7 +124,13 @@ bool refinePose(const QxShapeModel &model, int32_t level, const Gradient &scene,
     const size_t need = std::max<size_t>(QX_SHAPE_MIN_POINTS, pts.size() / 5);
     Pose p = pose;
     double a = p.angle * kPi / 180.0;
-    for (int32_t iter = 0; iter < 10; ++iter) {
+    // Levels above the first only hand their pose down: the ridge's peak
+    // is near enough there, a few iterations do, and the exact edge
+    // centres (a centroid per point) are kept for full resolution.
+    const bool exact = level == 0;
+    const int32_t iterations = exact ? 10 : 5;
+    const double done = exact ? 1e-3 : 2e-2;
+    for (int32_t iter = 0; iter < iterations; ++iter) {
         const double c = std::cos(a), s = std::sin(a);
         double A[4][4] = {}, b[4] = {};
         size_t used = 0;
@@ -129,7 +141,7 @@ bool refinePose(const QxShapeModel &model, int32_t level, const Gradient &scene,
             const double qx = p.x + p.scale * rvx, qy = p.y + p.scale * rvy;
             const double nx = c * e.dx + s * e.dy, ny = -s * e.dx + c * e.dy;
             double t = 0;
-            if (!findEdge(scene, qx, qy, nx, ny, floor, r, par.polarity, p.sign, t))
+            if (!findEdge(scene, qx, qy, nx, ny, floor, r, par.polarity, p.sign, exact, t))
                 continue;
             // Tukey's weight: full near the line, none at the reach.
             const double u = t / (r + kSampleStep);
@@ -163,8 +175,9 @@ bool refinePose(const QxShapeModel &model, int32_t level, const Gradient &scene,
         p.scale += ds;
         if (std::hypot(p.x - pose.x, p.y - pose.y) > 3 || !(p.scale > 0))
             return false;
-        if (std::hypot(d[0], d[1]) < 1e-4 && std::fabs(da) * radius < 1e-4 &&
-            std::fabs(ds) * radius < 1e-4)
+        // Done once no point moves by more than `done` pixels.
+        if (std::hypot(d[0], d[1]) < done && std::fabs(da) * radius < done &&
+            std::fabs(ds) * radius < done)
             break;
     }
     p.angle = a * 180.0 / kPi;

@@ -82,7 +82,7 @@ struct Searcher {
     const QxShapeModelParams &par;
     double minScore;
     int32_t levels = 0;
-    std::vector<DirPlanes> planes;
+    DirPlanes top;               // the top level's unit directions
     std::vector<Gradient> grads; // per level, for the refinement
     float floor = 0;
 
@@ -109,18 +109,19 @@ struct Searcher {
                ((scene.width >> (levels - 1)) < 4 || (scene.height >> (levels - 1)) < 4))
             --levels;
         floor = static_cast<float>(std::max(1.0, par.minContrast * kSceneFloorShare));
-        planes.resize(static_cast<size_t>(levels));
         grads.resize(static_cast<size_t>(levels));
         GrayPlane level = scene;
         for (int32_t l = 0; l < levels; ++l) {
             if (l > 0)
                 level = halve(level);
-            Gradient g = sobel(level);
-            const double r = levelRadius(model.levels[l]) * par.scaleMax;
-            planes[static_cast<size_t>(l)] =
-                dirPlanes(g, static_cast<int32_t>(std::ceil(r)) + 2, floor);
-            grads[static_cast<size_t>(l)] = std::move(g);
+            grads[static_cast<size_t>(l)] = sobel(level);
         }
+        // Only the top level is scanned at every position, through padded
+        // planes of unit directions; the levels below are read point by
+        // point from their gradients.
+        const double r = levelRadius(model.levels[levels - 1]) * par.scaleMax;
+        top = dirPlanes(grads[static_cast<size_t>(levels - 1)],
+                        static_cast<int32_t>(std::ceil(r)) + 2, floor);
     }
 
     // The score of a pose at a level (x, y in level pixels): the mean, by
@@ -128,7 +129,7 @@ struct Searcher {
     // and the scene's directions at the nearest pixels.
     double score(int32_t level, double x, double y, double angle, double scale, int32_t &sign) const
     {
-        const DirPlanes &d = planes[static_cast<size_t>(level)];
+        const Gradient &g = grads[static_cast<size_t>(level)];
         const std::vector<EdgePoint> &pts = model.levels[level];
         const double a = angle * kPi / 180.0;
         const double c = std::cos(a), s = std::sin(a);
@@ -137,11 +138,14 @@ struct Searcher {
         for (const EdgePoint &p : pts) {
             const int64_t ix = std::lround(x + cs * p.x + ss * p.y);
             const int64_t iy = std::lround(y - ss * p.x + cs * p.y);
-            if (ix < -d.pad || iy < -d.pad || ix >= d.width + d.pad || iy >= d.height + d.pad)
+            if (ix < 0 || iy < 0 || ix >= g.width || iy >= g.height)
                 continue;
-            const int64_t i = d.index(static_cast<int32_t>(ix), static_cast<int32_t>(iy));
-            const double dot = (c * p.dx + s * p.dy) * d.nx[static_cast<size_t>(i)] +
-                               (-s * p.dx + c * p.dy) * d.ny[static_cast<size_t>(i)];
+            const size_t i = static_cast<size_t>(iy) * g.width + static_cast<size_t>(ix);
+            const float m = g.mag[i];
+            if (m < floor)
+                continue;
+            const double dot =
+                ((c * p.dx + s * p.dy) * g.gx[i] + (-s * p.dx + c * p.dy) * g.gy[i]) / m;
             sum += par.polarity == QX_SHAPE_POLARITY_IGNORE_LOCAL ? std::fabs(dot) : dot;
         }
         sum /= static_cast<double>(pts.size());
@@ -170,11 +174,11 @@ struct Searcher {
     // does not take its place), best first, at most keep of them.
     std::vector<Pose> scanTop(int32_t keep) const
     {
-        const int32_t top = levels - 1;
-        const DirPlanes &d = planes[static_cast<size_t>(top)];
-        const std::vector<EdgePoint> &pts = model.levels[top];
+        const int32_t level = levels - 1;
+        const DirPlanes &d = top;
+        const std::vector<EdgePoint> &pts = model.levels[level];
         const int32_t n = static_cast<int32_t>(pts.size());
-        const Grid ag = angleGrid(par, top), sg = scaleGrid(par, top);
+        const Grid ag = angleGrid(par, level), sg = scaleGrid(par, level);
         const double threshold = minScore * kTopShare;
         const std::vector<float> stop = stopBounds(n, threshold);
         const int32_t w = d.width, h = d.height;
@@ -279,7 +283,7 @@ struct Searcher {
         const Grid ag = angleGrid(par, level), sg = scaleGrid(par, level);
         const bool turn = par.angleExtent > 0, grow = par.scaleMax > par.scaleMin;
         const double da = ag.step, ds = sg.step;
-        const DirPlanes &d = planes[static_cast<size_t>(level)];
+        const Gradient &d = grads[static_cast<size_t>(level)];
         p.x = std::clamp(std::round(p.x), 0.0, d.width - 1.0);
         p.y = std::clamp(std::round(p.y), 0.0, d.height - 1.0);
         p.score = score(level, p.x, p.y, p.angle, p.scale, p.sign);
