@@ -124,9 +124,9 @@ DEMO_LOG = $(BUILD_RELEASE)/demo-build.log
 
 demo: deps
 	@mkdir -p $(BUILD_RELEASE)
-	@echo "building qxenhance, qxcuts, qxcoins, qxgauge and qxinspect (release; log in $(DEMO_LOG)) ..."
+	@echo "building qxenhance, qxcuts, qxcoins, qxgauge, qxlocate and qxinspect (release; log in $(DEMO_LOG)) ..."
 	@{ cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF && \
-	   cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxenhance qxinspect qxcuts qxcoins qxgauge; } \
+	   cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxenhance qxinspect qxcuts qxcoins qxgauge qxlocate; } \
 	   > $(DEMO_LOG) 2>&1 || { tail -n 40 $(DEMO_LOG); echo "build failed: see $(DEMO_LOG)"; exit 1; }
 	@echo
 	@mkdir -p $(BUILD_RELEASE)/enhance
@@ -137,6 +137,8 @@ demo: deps
 	@cd $(BUILD_RELEASE) && ./bin/qxcoins
 	@echo
 	@cd $(BUILD_RELEASE) && ./bin/qxgauge
+	@echo
+	@cd $(BUILD_RELEASE) && ./bin/qxlocate
 	@echo
 	@cd $(BUILD_RELEASE) && ./bin/qxinspect
 
