@@ -35,7 +35,7 @@ define install_missing
 endef
 
 .PHONY: deps bench-deps format-deps format-check test test-sanitize test-release demo bench install python \
-        python-test format clean
+        python-test docs format clean
 
 deps:
 	$(call install_missing,$(PACKAGES))
@@ -46,29 +46,69 @@ bench-deps: deps
 format-deps:
 	$(call install_missing,$(FORMAT_PACKAGES))
 
+# Recursive makes print no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
+
+# $(call logged,LOG,COMMANDS): runs the commands with their output kept in
+# LOG and shown (its end) only when they fail, so a build that works prints
+# nothing but what the target itself says.
+define logged
+	@mkdir -p $(dir $(1)); { $(2); } > $(1) 2>&1 || \
+	  { tail -n 40 $(1); echo "failed: see $(1)"; exit 1; }
+endef
+
+# $(call ctest_in,BUILD DIR,ENVIRONMENT): runs ctest there; prints its
+# summary (the pass count, the failed tests' names and output), not a line
+# per passing test.  The whole output is kept in BUILD DIR/ctest.log.
+define ctest_in
+	@echo "ctest in $(1):"
+	@cd $(1) && status=0; $(2) ctest --output-on-failure -j$(JOBS) > ctest.log 2>&1 || status=$$?; \
+	if [ $$status -ne 0 ]; then grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' ctest.log; \
+	else sed -n '/tests passed/,$$p' ctest.log; fi; exit $$status
+endef
+
 # The suite runs twice: under AddressSanitizer and UBSan with the stated
 # preconditions checked (the diagnostic build), and on the optimised release
 # build, so the -O3 vector kernels are tested as users run them.  The release
 # build is the one the Python package and the demo use, so the pytest suite
-# runs against it without a third build.
-test: format-check test-sanitize test-release
+# runs against it without a third build.  The reference documentation is
+# built last: a warning in it fails the run.
+test: format-check test-sanitize test-release docs
 
 test-sanitize: deps
-	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_TESTS=ON
-	cmake --build $(BUILD_TEST) -j$(JOBS)
-	cd $(BUILD_TEST) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS)
+	@echo "building $(BUILD_TEST) (ASan + UBSan; log in $(BUILD_TEST)/build.log) ..."
+	$(call logged,$(BUILD_TEST)/build.log,cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug \
+	  -DQX_SANITIZE=ON -DQX_TESTS=ON && cmake --build $(BUILD_TEST) -j$(JOBS))
+	$(call ctest_in,$(BUILD_TEST),ASAN_OPTIONS=detect_leaks=1)
 
 test-release: deps
-	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON -DQX_PYTHON=ON
-	cmake --build $(BUILD_RELEASE) -j$(JOBS)
-	cd $(BUILD_RELEASE) && ctest --output-on-failure -j$(JOBS)
-	$(MAKE) --no-print-directory python-test
+	@echo "building $(BUILD_RELEASE) (log in $(BUILD_RELEASE)/build.log) ..."
+	$(call logged,$(BUILD_RELEASE)/build.log,cmake -S . -B $(BUILD_RELEASE) \
+	  -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON -DQX_PYTHON=ON && \
+	  cmake --build $(BUILD_RELEASE) -j$(JOBS))
+	$(call ctest_in,$(BUILD_RELEASE),)
+	@$(MAKE) python-test
 
 # The Python package built in place (python/qx/_qx*.so) against the release
 # libraries, and the C host example its tests compare with.
 python: deps
-	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_PYTHON=ON
-	cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qx_python qxhost
+	$(call logged,$(BUILD_RELEASE)/python-build.log,cmake -S . -B $(BUILD_RELEASE) \
+	  -DCMAKE_BUILD_TYPE=Release -DQX_PYTHON=ON && \
+	  cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qx_python qxhost)
+
+# HTML reference documentation in build/docs/html: the C headers through
+# Doxygen (html/c), the Python package's docstrings and the guide (docs/)
+# through Sphinx.  Any warning fails the build; the output is kept in
+# build/docs/docs.log.
+DOCS_DIR = build/docs
+QX_VERSION = $(shell sed -n 's/^project.qx VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+docs: python
+	@rm -rf $(DOCS_DIR)/html; mkdir -p $(DOCS_DIR)/html/c
+	$(call logged,$(DOCS_DIR)/docs.log,QX_VERSION=$(QX_VERSION) QX_DOCS_C=$(DOCS_DIR)/html/c \
+	  doxygen docs/Doxyfile && QX_PYTHON_DIR=$(CURDIR)/python PYTHONDONTWRITEBYTECODE=1 \
+	  $(PYTHON) -m sphinx -q -W --keep-going -b html docs $(DOCS_DIR)/html)
+	@echo "reference documentation: $(DOCS_DIR)/html/index.html (C API: $(DOCS_DIR)/html/c/index.html)"
 
 # The pytest suite, against the release build: the sanitizer build's
 # libraries would need their runtime preloaded into Python.  pytest answers 5
