@@ -50,7 +50,8 @@
  * that is not finite, a length, sigma or radius not above 0, a negative
  * width or threshold, an unknown code; QX_ERR_BAD_TYPE for an image type
  * it does not read; QX_ERR_BAD_SIZE for a point count below what a fit
- * needs or an image whose rows do not fit its record; QX_ERR_FAILED for
+ * needs, an image whose rows do not fit its record, or a profile length
+ * or half width beyond 1 000 000 pixels; QX_ERR_FAILED for
  * points that fix no curve of the kind asked (collinear points for a
  * circle, no ellipse through the points); QX_ERR_NO_MEMORY.
  *

@@ -25,7 +25,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Longest profile and widest average a region may ask for, in pixels; far
 // beyond any image, and small enough that a mistaken value ends quickly.
-constexpr double kMaxExtent = 1e7;
+constexpr double kMaxExtent = 1e6;
 
 bool isFinite(double v)
 {
@@ -105,14 +105,16 @@ int32_t arcProfile(const Sampler &s, const QxMeasureArc &arc, Profile *p)
         !(arc.radius > 0) || arc.halfWidth < 0 || arc.halfWidth >= arc.radius || arc.sweep == 0 ||
         std::fabs(arc.sweep) > 360)
         return QX_ERR_BAD_ARGUMENT;
-    if (arc.radius > kMaxExtent)
-        return QX_ERR_BAD_SIZE;
     const double sweep = arc.sweep * (kPi / 180.0);
     const double length = arc.radius * std::fabs(sweep);
+    if (length > kMaxExtent)
+        return QX_ERR_BAD_SIZE;
     const int32_t n = static_cast<int32_t>(std::floor(length)) + 1;
     const int32_t k = static_cast<int32_t>(std::floor(arc.halfWidth));
     const double dir = sweep > 0 ? 1.0 : -1.0;
     const double first = (length - (n - 1)) / 2;
+    p->first = 0;
+    p->total = n;
     p->value.resize(n);
     p->x.resize(n);
     p->y.resize(n);
@@ -143,17 +145,45 @@ int32_t rectProfile(const Sampler &s, const QxMeasureRect &r, Profile *p)
     const double ux = std::cos(a), uy = std::sin(a);
     const int32_t n = static_cast<int32_t>(std::floor(r.length)) + 1;
     const int32_t k = static_cast<int32_t>(std::floor(r.halfWidth));
-    p->value.resize(n);
-    p->x.resize(n);
-    p->y.resize(n);
-    p->distance.resize(n);
-    for (int32_t i = 0; i < n; ++i) {
-        const double t = i - (n - 1) / 2.0;
+    // Only samples whose centre lies within halfWidth + 1 of the image can
+    // be inside: clip t to that box, so a long rectangle over a small image
+    // costs what the image holds.
+    const double half = (n - 1) / 2.0, margin = r.halfWidth + 1;
+    double lo = -half, hi = half;
+    const double from[2] = {r.cx, r.cy}, dir[2] = {ux, uy};
+    const double boxLo[2] = {-margin, -margin};
+    const double boxHi[2] = {s.width() - 1 + margin, s.height() - 1 + margin};
+    for (int a = 0; a < 2; ++a) {
+        if (std::fabs(dir[a]) < 1e-12) {
+            if (from[a] < boxLo[a] || from[a] > boxHi[a])
+                hi = lo - 1;
+            continue;
+        }
+        double t0 = (boxLo[a] - from[a]) / dir[a], t1 = (boxHi[a] - from[a]) / dir[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+    }
+    int32_t i0 = 0, i1 = -1;
+    if (lo <= hi) {
+        i0 = std::max(0, static_cast<int32_t>(std::floor(lo + half)));
+        i1 = std::min(n - 1, static_cast<int32_t>(std::ceil(hi + half)));
+    }
+    const int32_t m = i1 >= i0 ? i1 - i0 + 1 : 0;
+    p->first = i0;
+    p->total = n;
+    p->value.resize(m);
+    p->x.resize(m);
+    p->y.resize(m);
+    p->distance.resize(m);
+    for (int32_t j = 0; j < m; ++j) {
+        const double t = i0 + j - half;
         const double x = r.cx + t * ux, y = r.cy + t * uy;
-        p->x[i] = x;
-        p->y[i] = y;
-        p->distance[i] = r.length / 2 + t;
-        p->value[i] = crossMean(s, x, y, -uy, ux, k);
+        p->x[j] = x;
+        p->y[j] = y;
+        p->distance[j] = r.length / 2 + t;
+        p->value[j] = crossMean(s, x, y, -uy, ux, k);
     }
     return 0;
 }
@@ -380,7 +410,12 @@ QX_API int32_t qxmMeasureProfile(const QxImage *image, const QxMeasureRect *rect
         Profile p;
         if (int32_t e = rectProfile(s, *rect, &p))
             return qx::fail(e, -1);
-        return handBack(p.value, values, capacity);
+        const int32_t n = std::min(p.total, capacity);
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t j = i - p.first;
+            values[i] = j >= 0 && j < static_cast<int32_t>(p.value.size()) ? p.value[j] : kNaN;
+        }
+        return p.total;
     });
 }
 

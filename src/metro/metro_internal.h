@@ -51,9 +51,14 @@ private:
 };
 
 // A profile: values and positions of its samples (NaN values are outside).
+// A measuring rectangle's profile holds only the stretch of samples that
+// can be inside the image: samples first .. first + value.size() - 1 of
+// the total.
 struct Profile {
     std::vector<double> value;
     std::vector<double> x, y, distance;
+    int32_t first = 0;
+    int32_t total = 0;
 };
 
 // Every edge of a profile reaching the threshold, in profile order, of

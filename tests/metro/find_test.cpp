@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace metrotest;
@@ -184,4 +186,38 @@ TEST(MetroFind, TooFewEdgesAndRefusals)
     EXPECT_EQ(qxmFindLine(flat.get(), 10, 30, 70, 30, &c, &p, &fl, nullptr, 3), -1);
     EXPECT_EQ(qxmFindLine(nullptr, 10, 30, 70, 30, &c, &p, &fl, nullptr, 0), -1);
     EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_ARGUMENT);
+}
+
+TEST(MetroFind, ThreadsShareOneImage)
+{
+    // The tools keep no state: threads measuring one image at once answer
+    // exactly what one thread answers.
+    auto img = disc(0, true);
+    const QxCaliperParams c = caliper(36, 30, 1, QXM_FIT_TUKEY);
+    const QxEdgeParams p = edgeParams(1, 10, QXM_POLARITY_FALLING, QXM_SELECT_FIRST);
+    QxFoundCircle ref;
+    ASSERT_EQ(qxmFindCircle(img.get(), 97, 89, 50, &c, &p, &ref, nullptr, 0), 36);
+    QxEdgeChains *refChains = qxmEdgesSubpix(img.get(), 1.0, 10, 20);
+    ASSERT_NE(refChains, nullptr);
+    std::vector<int> bad(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 5; ++k) {
+                QxFoundCircle f;
+                if (qxmFindCircle(img.get(), 97, 89, 50, &c, &p, &f, nullptr, 0) != 36 ||
+                    std::memcmp(&f, &ref, sizeof f) != 0)
+                    ++bad[t];
+                QxEdgeChains *ch = qxmEdgesSubpix(img.get(), 1.0, 10, 20);
+                if (!ch || ch->pointCount != refChains->pointCount ||
+                    std::memcmp(ch->points, refChains->points,
+                                sizeof(__qx_point_f_) * ch->pointCount) != 0)
+                    ++bad[t];
+                qxmDestroyEdgeChains(ch);
+            }
+        });
+    for (auto &th : threads)
+        th.join();
+    EXPECT_EQ(bad, std::vector<int>(4, 0));
+    qxmDestroyEdgeChains(refChains);
 }

@@ -204,6 +204,14 @@ TEST(MetroMeasure, RegionsPartlyOrWhollyOutside)
     EXPECT_FALSE(std::isnan(v[10]) || std::isnan(v[89]));
     EXPECT_TRUE(std::isnan(v[90]) && std::isnan(v[100]));
     EXPECT_NEAR(v[50], 100 + 60, 0.5);
+    // A profile far longer than the image: only the image's stretch holds
+    // values, at the same distances.
+    std::vector<double> longer(2001);
+    const QxMeasureRect wide = {40, 15, 0, 2000, 2};
+    ASSERT_EQ(qxmMeasureProfile(img.get(), &wide, longer.data(), 2001), 2001);
+    EXPECT_TRUE(std::isnan(longer[959]) && std::isnan(longer[1040]));
+    EXPECT_EQ(longer[1000], v[50]);
+    EXPECT_EQ(longer[960], v[10]);
 }
 
 TEST(MetroMeasure, ArcProfile)
@@ -354,6 +362,9 @@ TEST(MetroMeasure, RefusalsTable)
         EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_ARGUMENT);
     }
     EXPECT_GE(qxmMeasureEdgesArc(img.get(), &arcGood, &gp, e, 4), 0);
+    const QxMeasureArc hugeArc = {20, 15, 1e7, 0, 90, 2};
+    EXPECT_EQ(qxmMeasureEdgesArc(img.get(), &hugeArc, &gp, e, 4), -1);
+    EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_SIZE);
     EXPECT_EQ(qxmProfileEdges(nullptr, nullptr, 5, &gp, e, 4), -1);
     EXPECT_EQ(qxmProfileEdges(nullptr, nullptr, -1, &gp, e, 4), -1);
     EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_SIZE);
