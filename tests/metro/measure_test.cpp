@@ -267,6 +267,25 @@ TEST(MetroMeasure, PathsOfTheCutToolAndPlainProfiles)
     EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_ARGUMENT);
     qxDestroyCut(cut);
 
+    // A spoke cut over a disc of radius 20 (a shot reads bilinearly as the
+    // measuring rectangles do): every spoke meets the rim once, at 20.
+    auto disc = discImage(70, 60, 33.4, 29.6, 20);
+    QxCut *spoke = qxCreateCut(QCT_SPOKE);
+    ASSERT_NE(spoke, nullptr);
+    const double sg[] = {33.4, 29.6, 8, 32, 10};
+    for (int i = 0; i < 5; ++i)
+        qctSetGeometry(spoke, i, sg[i]);
+    qctSetGeometry(spoke, 5, 7);
+    qctUpdateMap(spoke);
+    qctShotE2(spoke, disc.get(), 0, 0, 0, nullptr);
+    ASSERT_EQ(qctGetCount(spoke), 7);
+    for (int k = 0; k < 7; ++k) {
+        ASSERT_EQ(qxmPathEdges(qctGetAt(spoke, k), 0, &p, e, 4), 1) << k;
+        EXPECT_NEAR(std::hypot(e[0].x - 33.4, e[0].y - 29.6), 20, 0.03) << k;
+        EXPECT_LT(e[0].amplitude, 0); // from the bright inside outwards
+    }
+    qxDestroyCut(spoke);
+
     // A profile given as values alone: positions are indices.
     std::vector<double> v(40);
     for (int i = 0; i < 40; ++i)
