@@ -10,11 +10,14 @@
  *   6. label, 8-connected, and measure each coin.
  *
  * Prints one line per coin and writes a picture: the photograph with every
- * coin tinted in its own colour, its box and centroid, and the pixels the
- * split removed in red.  A plain C99 program on the public headers.
+ * coin tinted in its own colour, boxed and numbered, the pixels the split
+ * removed in red, and below it the count and the steps that led to it.  A
+ * plain C99 program on the public headers (and the demos' caption helper).
  *
  * qxcoins [picture [output.png]]: the picture defaults to scikit-image's
  * coins sample; when it is missing the program says so and exits 0. */
+#include "caption.h"
+
 #include <qx/envo.h>
 #include <qx/morfo.h>
 #include <qx/pixo.h>
@@ -150,10 +153,11 @@ int main(int argc, char **argv)
                 plot(rgb, l - 1, y, c);
                 plot(rgb, r + 1, y, c);
             }
-            for (int d = -3; d <= 3; ++d) {
-                plot(rgb, (int)(cx + 0.5) + d, (int)(cy + 0.5), c);
-                plot(rgb, (int)(cx + 0.5), (int)(cy + 0.5) + d, c);
-            }
+            char number[12];
+            snprintf(number, sizeof number, "%d", i + 1);
+            const double size = 14;
+            qxdemoText(rgb, cx - qxdemoTextWidth(number, size) / 2, cy + size / 3, size, number,
+                       (__qx_rgba_){255, 255, 255, 255});
         }
     }
     /* The pixels the split took away, in red. */
@@ -166,7 +170,20 @@ int main(int argc, char **argv)
                     plot(rgb, x, y, (Rgb){255, 0, 0});
             }
     printf("\n%d coins in %s (%d pixels divided touching coins)\n", (int)count, input, divided);
-    int saved = rgb && qxSaveImage(rgb, output, "png", 0);
+    /* The count and the road to it in a band below the picture. */
+    QxImage *shown = rgb ? qxdemoAddBand(rgb, 60, 24) : NULL;
+    if (shown) {
+        const __qx_rgba_ white = {255, 255, 255, 255}, light = {200, 200, 200, 255};
+        char line[96];
+        snprintf(line, sizeof line, "%d coins", (int)count);
+        qxdemoText(shown, 6, rgb->height + 18, 15, line, white);
+        qxdemoText(shown, 6, rgb->height + 35, 11,
+                   "adaptive mean 101 x 101 / -8, open (5 x 5 ellipse),", light);
+        qxdemoText(shown, 6, rgb->height + 51, 11,
+                   "fill holes, remove under 600 px, split touching coins (red)", light);
+    }
+    int saved = shown && qxSaveImage(shown, output, "png", 0);
+    qxDestroyImage(shown);
     if (saved)
         printf("annotated picture: %s\n", output);
     qxDestroyLabelList(coins);
