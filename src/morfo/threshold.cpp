@@ -235,66 +235,71 @@ bool gaussianWeights(int32_t n, float *w) noexcept
     return true;
 }
 
-// Rows of the picture padded by repeating its border pixels r times on
-// each side, r rows above and below likewise (row index clamped).
+// Row y of the picture, the nearest border row for rows outside it.
 inline const uint8_t *clampedRow(const Plane &s, int64_t y) noexcept
 {
     return s.row(y < 0 ? 0 : y >= s.height ? s.height - 1 : y);
 }
 
-void padRow(const uint8_t *row, int32_t width, int32_t r, uint8_t *out) noexcept
-{
-    std::memset(out, row[0], static_cast<size_t>(r));
-    std::memcpy(out + r, row, static_cast<size_t>(width));
-    std::memset(out + r + width, row[width - 1], static_cast<size_t>(r));
-}
-
 // Local mean of a block: column sums kept per column as rows enter and
-// leave, then a running sum along the row; the mean is the sum over the
-// n = block^2 pixels rounded to nearest (n is odd, so there is never a tie).
-bool meanRows(const Plane &s, int32_t block, const Plane &out, const uint8_t *table) noexcept
+// leave, prefix sums of them along the row (the border columns repeated),
+// and each block's sum S as the difference of two prefixes (modulo 2^32,
+// which is exact since S itself fits).  The mean is S / n rounded to
+// nearest for the n = block^2 pixels; n is odd, so S / n is never a half
+// and lies at least 1 / (2 n) from one: a float product rounds it rightly
+// while that exceeds the product's error, for blocks up to 127; larger
+// blocks divide in integers.  Pixels are then set where v - m + delta is
+// above 0 (above) or not (below).
+bool meanRows(const Plane &s, int32_t block, const Plane &out, bool above, int32_t delta) noexcept
 {
     const int32_t r = block / 2, width = s.width;
     const int64_t len = static_cast<int64_t>(width) + 2 * r;
-    PoolArray<uint32_t> cols(len);
-    PoolArray<uint8_t> padded(len);
-    PoolArray<uint8_t> leaving(len);
-    if (!cols || !padded || !leaving)
+    PoolArray<uint32_t> cols(width);
+    PoolArray<uint32_t> prefix(len + 1);
+    PoolArray<int32_t> means(width);
+    if (!cols || !prefix || !means)
         return false;
     const uint32_t n = static_cast<uint32_t>(block) * block;
-    // round(S / n) = floor((2 S + n) / (2 n)), by a reciprocal of 2 n
-    // rounded up: exact while (2 S + n) 2 n < 2^40, which holds for blocks
-    // up to 181; larger blocks divide.
-    const uint64_t twoN = 2ull * n;
-    const uint64_t magic = ((uint64_t{1} << 40) + twoN - 1) / twoN;
-    const bool byMagic = block <= 181;
-    std::memset(cols.get(), 0, static_cast<size_t>(len) * sizeof(uint32_t));
+    const float inv = 1.0f / static_cast<float>(n);
+    const bool byFloat = block <= 127;
+    uint32_t *c = cols.get();
+    std::memset(c, 0, static_cast<size_t>(width) * sizeof(uint32_t));
     for (int64_t j = -r; j <= r; ++j) {
-        padRow(clampedRow(s, j), width, r, padded.get());
-        for (int64_t x = 0; x < len; ++x)
-            cols[x] += padded[x];
+        const uint8_t *in = clampedRow(s, j);
+        for (int32_t x = 0; x < width; ++x)
+            c[x] += in[x];
     }
     for (int32_t y = 0; y < s.height; ++y) {
         if (y > 0) {
-            padRow(clampedRow(s, y + r), width, r, padded.get());
-            padRow(clampedRow(s, static_cast<int64_t>(y) - r - 1), width, r, leaving.get());
-            uint32_t *c = cols.get();
-            const uint8_t *in = padded.get(), *outgoing = leaving.get();
-            for (int64_t x = 0; x < len; ++x)
+            const uint8_t *in = clampedRow(s, static_cast<int64_t>(y) + r);
+            const uint8_t *outgoing = clampedRow(s, static_cast<int64_t>(y) - r - 1);
+            for (int32_t x = 0; x < width; ++x)
                 c[x] += static_cast<uint32_t>(in[x]) - outgoing[x];
         }
-        uint64_t sum = 0;
-        for (int32_t x = 0; x < block - 1; ++x)
-            sum += cols[x];
+        uint32_t *p = prefix.get();
+        uint32_t run = 0;
+        p[0] = 0;
+        for (int64_t i = 0; i < len; ++i) {
+            const int64_t x = i - r;
+            run += c[x < 0 ? 0 : x >= width ? width - 1 : x];
+            p[i + 1] = run;
+        }
+        int32_t *m = means.get();
+        if (byFloat) {
+            for (int32_t x = 0; x < width; ++x)
+                m[x] = static_cast<int32_t>(static_cast<float>(p[x + block] - p[x]) * inv + 0.5f);
+        } else {
+            for (int32_t x = 0; x < width; ++x)
+                m[x] = static_cast<int32_t>((2ull * (p[x + block] - p[x]) + n) / (2ull * n));
+        }
         const uint8_t *in = s.row(y);
         uint8_t *o = out.row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            sum += cols[x + block - 1];
-            const uint32_t mean = byMagic ? static_cast<uint32_t>(((2 * sum + n) * magic) >> 40)
-                                          : static_cast<uint32_t>((2 * sum + n) / twoN);
-            o[x] = table[in[x] + 255 - mean];
-            sum -= cols[x];
-        }
+        if (above)
+            for (int32_t x = 0; x < width; ++x)
+                o[x] = in[x] - m[x] + delta > 0;
+        else
+            for (int32_t x = 0; x < width; ++x)
+                o[x] = in[x] - m[x] + delta <= 0;
     }
     return true;
 }
@@ -395,22 +400,18 @@ QxImage *adaptive(const QxImage *src, QxImage *dst, int32_t method, int32_t bloc
     // Gaussian's row values inside 16.
     if (block < 3 || block % 2 == 0 || block > 32767)
         return fail(QX_ERR_BAD_SIZE, static_cast<QxImage *>(nullptr));
-    // v - m against the offset, as a table of the 511 differences.
+    // v - m against the offset, as a table of the 511 differences; the
+    // offset is rounded up for above and down for below.
     uint8_t table[511];
     const double bounded = offset > 1e6 ? 1e6 : offset < -1e6 ? -1e6 : offset;
-    if (compare == QMF_ABOVE) {
-        const int32_t delta = static_cast<int32_t>(std::ceil(bounded));
-        for (int i = 0; i < 511; ++i)
-            table[i] = i - 255 > -delta;
-    } else {
-        const int32_t delta = static_cast<int32_t>(std::floor(bounded));
-        for (int i = 0; i < 511; ++i)
-            table[i] = i - 255 <= -delta;
-    }
+    const bool above = compare == QMF_ABOVE;
+    const int32_t delta = static_cast<int32_t>(above ? std::ceil(bounded) : std::floor(bounded));
+    for (int i = 0; i < 511; ++i)
+        table[i] = above ? i - 255 > -delta : i - 255 <= -delta;
     Target target;
     if (int32_t err = target.prepare(src, dst, QIT_BIN, s.width, s.height))
         return fail(err, static_cast<QxImage *>(nullptr));
-    const bool ok = method == QMF_ADAPTIVE_MEAN ? meanRows(s, block, target.plane(), table)
+    const bool ok = method == QMF_ADAPTIVE_MEAN ? meanRows(s, block, target.plane(), above, delta)
                                                 : gaussianRows(s, block, target.plane(), table);
     if (!ok)
         return fail(QX_ERR_NO_MEMORY, static_cast<QxImage *>(nullptr));

@@ -133,7 +133,7 @@ TEST(MorfoThreshold, AdaptiveEqualsOpenCV)
     std::vector<uint8_t> block;
     const Image sources[] = {imageOf(p, QIT_GRAY), imageOf(p, QIT_GRAY, Layout::Unpadded),
                              imageOf(p, QIT_GRAY, Layout::View, &block)};
-    const int blocks[] = {3, 5, 7, 11, 15, 31, 51, 183, 201};
+    const int blocks[] = {3, 5, 7, 11, 15, 31, 51, 127, 129, 201};
     const double offsets[] = {0, 2.5, -3, 7, -0.5};
     for (int method : {QMF_ADAPTIVE_MEAN, QMF_ADAPTIVE_GAUSSIAN})
         for (int b : blocks)
