@@ -1,6 +1,7 @@
-// binary.cpp - erosion and dilation of 0/1 images by rectangles on packed
-// bits: 64 pixels to a word, so a pass over the rows costs an eighth of a
-// byte pass and opening or closing reads and writes the pixels only once.
+// binary.cpp - erosion and dilation of 0/1 images on packed bits: 64
+// pixels to a word, so a pass over the rows costs an eighth of a byte pass
+// and opening or closing reads and writes the pixels only once.
+// Rectangles go by rows and then columns; other elements by their runs.
 #include "morph_kernels.h"
 
 #include "qx_bits.h"
@@ -137,6 +138,87 @@ bool alongRows(const uint64_t *in, uint64_t *out, int32_t width, int32_t words, 
     return true;
 }
 
+// Any element: each set run of an element row is the op of a window along
+// a source row, read from that row's doubling pyramid of bits (level k
+// holds the op of 2^k neighbours), so a run costs two shifted reads per
+// word.  The pyramids of the element's height of rows are kept in a ring.
+template <bool Dilate>
+bool anyShape(const uint64_t *in, uint64_t *out, int32_t width, int32_t words, int32_t height,
+              const QxElement &e) noexcept
+{
+    const uint64_t identity = Dilate ? 0 : ~uint64_t{0};
+    struct Run {
+        int32_t row, x0, len, level;
+    };
+    PoolArray<Run> runs(e.count);
+    if (!runs)
+        return false;
+    int64_t count = 0;
+    int32_t longest = 1;
+    for (int32_t j = 0; j < e.height; ++j) {
+        const uint8_t *cells = e.cells + static_cast<int64_t>(j) * e.width;
+        for (int32_t x = 0; x < e.width;) {
+            if (!cells[x]) {
+                ++x;
+                continue;
+            }
+            int32_t end = x;
+            while (end < e.width && cells[end])
+                ++end;
+            runs[count++] = Run{j, x, end - x, 31 - __builtin_clz(static_cast<uint32_t>(end - x))};
+            longest = end - x > longest ? end - x : longest;
+            x = end;
+        }
+    }
+    const int32_t levels = 32 - __builtin_clz(static_cast<uint32_t>(longest));
+    const int64_t pad = (e.width + 63) / 64 + 2;
+    const int64_t n = words + 2 * pad;
+    const int64_t end = n - pad;
+    int64_t perRow = 0, total = 0;
+    if (__builtin_mul_overflow(n, static_cast<int64_t>(levels), &perRow) ||
+        __builtin_mul_overflow(perRow, static_cast<int64_t>(e.height), &total))
+        return false;
+    PoolArray<uint64_t> pyramids(total), acc(n);
+    if (!pyramids || !acc)
+        return false;
+    for (int64_t i = 0; i < total; ++i)
+        pyramids[i] = identity;
+    const int32_t tailBits = width % 64;
+    const uint64_t inside = tailBits ? (uint64_t{1} << tailBits) - 1 : ~uint64_t{0};
+    auto build = [&](int32_t sy) {
+        uint64_t *p = pyramids.get() + (sy % e.height) * perRow;
+        std::memcpy(p + pad, in + static_cast<int64_t>(sy) * words, static_cast<size_t>(words) * 8);
+        p[pad + words - 1] = (p[pad + words - 1] & inside) | (identity & ~inside);
+        for (int32_t k = 1; k < levels; ++k)
+            opShifted<Dilate>(p + k * n, p + (k - 1) * n, p + (k - 1) * n, 0, end,
+                              int64_t{1} << (k - 1));
+    };
+    int32_t built = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        const int64_t top = static_cast<int64_t>(y) - e.anchorY;
+        const int64_t bottom = top + e.height - 1 < height - 1 ? top + e.height - 1 : height - 1;
+        for (; built <= bottom; ++built)
+            build(built);
+        uint64_t *a = acc.get();
+        for (int64_t k = pad; k < pad + words; ++k)
+            a[k] = identity;
+        for (int64_t i = 0; i < count; ++i) {
+            const Run &r = runs[i];
+            const int64_t sy = top + r.row;
+            if (sy < 0 || sy >= height)
+                continue;
+            const uint64_t *level = pyramids.get() + (sy % e.height) * perRow + r.level * n;
+            const int64_t s1 = r.x0 - e.anchorX;
+            const int64_t s2 = s1 + r.len - (int64_t{1} << r.level);
+            opShifted<Dilate>(a, a, level, pad, pad + words, s1);
+            if (s2 != s1)
+                opShifted<Dilate>(a, a, level, pad, pad + words, s2);
+        }
+        std::memcpy(out + static_cast<int64_t>(y) * words, a + pad, static_cast<size_t>(words) * 8);
+    }
+    return true;
+}
+
 } // namespace
 
 BitsOutcome morphBits(const Plane &src, const Plane &dst, const QxElement &e, const bool *dilate,
@@ -150,7 +232,17 @@ BitsOutcome morphBits(const Plane &src, const Plane &dst, const QxElement &e, co
     if (!pack(src, a.get(), words))
         return BitsOutcome::Unsuited;
     auto columns = cpuHasAvx2() ? avx2::columnWords : base::columnWords;
+    const bool rectangle = e.count == e.width * e.height;
     for (int32_t s = 0; s < steps; ++s) {
+        if (!rectangle) {
+            const bool done =
+                dilate[s] ? anyShape<true>(a.get(), b.get(), src.width, words, src.height, e)
+                          : anyShape<false>(a.get(), b.get(), src.width, words, src.height, e);
+            if (!done)
+                return BitsOutcome::NoMemory;
+            std::memcpy(a.get(), b.get(), static_cast<size_t>(count) * 8);
+            continue;
+        }
         // Rows into b, then columns back into a.
         const bool rows = dilate[s] ? alongRows<true>(a.get(), b.get(), src.width, words,
                                                       src.height, e.width, e.anchorX)

@@ -85,7 +85,7 @@ bool morph(const Plane &src, const Plane &dst, const QxElement &element, bool di
            uint8_t identity) noexcept;
 
 // Erosions (false) and dilations (true) in turn, dilate[0 .. steps), of a
-// plane of 0 and 1 by a rectangle, on packed bits.  Unsuited (nothing
+// plane of 0 and 1, on packed bits; the element's anchor cell is set.  Unsuited (nothing
 // written) when a byte above 1 is met.
 enum class BitsOutcome { Done, Unsuited, NoMemory };
 BitsOutcome morphBits(const Plane &src, const Plane &dst, const QxElement &e, const bool *dilate,

@@ -144,10 +144,8 @@ QxImage *morphology(const QxImage *src, QxImage *dst, const QxElement *element, 
     // value: 255 for gray, the largest byte present for a binary image
     // (1 for 0/1 pixels).  Only an element whose anchor cell is clear can
     // meet that case.
-    uint8_t top = 255;
-    if (src->imageType == QIT_BIN &&
-        !e.cells[static_cast<int64_t>(e.anchorY) * e.width + e.anchorX])
-        top = largest(s);
+    const bool anchorSet = e.cells[static_cast<int64_t>(e.anchorY) * e.width + e.anchorX] != 0;
+    const uint8_t top = src->imageType == QIT_BIN && !anchorSet ? largest(s) : 255;
     Target target;
     if (int32_t err = target.prepare(src, dst, src->imageType, s.width, s.height))
         return fail(err, static_cast<QxImage *>(nullptr));
@@ -157,9 +155,10 @@ QxImage *morphology(const QxImage *src, QxImage *dst, const QxElement *element, 
     if (twoSteps && !work.allocate(s.width, s.height))
         return fail(QX_ERR_NO_MEMORY, static_cast<QxImage *>(nullptr));
     const Plane &tmp = work.plane();
-    // Binary images and rectangles: on packed bits, when the pixels are 0
-    // and 1 (the byte loops below take any values).
-    if (src->imageType == QIT_BIN && e.count == e.width * e.height && op <= QMF_CLOSE) {
+    // Binary images: on packed bits, when the pixels are 0 and 1 (the byte
+    // loops below take any values).  The anchor cell of an element is set
+    // there, so no pixel meets an empty neighbourhood.
+    if (src->imageType == QIT_BIN && anchorSet && op <= QMF_CLOSE) {
         const bool steps[4][2] = {{false, false}, {true, false}, {false, true}, {true, false}};
         const BitsOutcome got = morphBits(s, out, e, steps[op], op <= QMF_DILATE ? 1 : 2);
         if (got == BitsOutcome::Done)
