@@ -72,6 +72,9 @@ def test_elements_and_morphology_equal_opencv():
             e = qx.element(name, w, h)
             np.testing.assert_array_equal(e.to_array(), cv2.getStructuringElement(shape, (w, h)))
     custom = np.array([[1, 0, 0], [0, 0, 1], [1, 1, 0]], np.uint8)
+    made = qx.element(custom, anchor=(0, 2))
+    assert made.count == 4 and made.anchor == (0, 2) and (made.width, made.height) == (3, 3)
+    np.testing.assert_array_equal(made.to_array(), custom)
     elements = [qx.element("rect", 5, 3), qx.element("ellipse", 9, 9), custom]
     ops = {"erode": cv2.MORPH_ERODE, "dilate": cv2.MORPH_DILATE, "open": cv2.MORPH_OPEN,
            "close": cv2.MORPH_CLOSE, "gradient": cv2.MORPH_GRADIENT, "tophat": cv2.MORPH_TOPHAT,

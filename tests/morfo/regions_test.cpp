@@ -2,6 +2,7 @@
 #include "morfo_helpers.h"
 
 #include <functional>
+#include <thread>
 
 #if defined(QX_TEST_XIMGPROC)
 #include <opencv2/ximgproc.hpp>
@@ -166,4 +167,32 @@ TEST(MorfoRegions, ThinningEqualsOpenCVContrib)
         EXPECT_EQ(differences(pixelsOf(got.get()), pixelsOf(want / 255)), 0) << seed;
     }
 #endif
+}
+
+TEST(MorfoRegions, CallsFromSeveralThreadsAgree)
+{
+    // The library keeps no state between calls: four threads thinning,
+    // closing and splitting at once get what one thread gets.
+    const Pixels p = binaryScene(90, 70, 8);
+    const Image src = imageOf(p, QIT_BIN);
+    Element e(qmfCreateElement(QMF_ELLIPSE, 7, 5));
+    auto work = [&] {
+        Image thin(qmfThin(src.get(), nullptr));
+        Image closed(qmfMorphology(src.get(), nullptr, e.get(), QMF_CLOSE));
+        Image split(qmfSplitTouching(src.get(), nullptr, 4));
+        return std::vector<Pixels>{pixelsOf(thin.get()), pixelsOf(closed.get()),
+                                   pixelsOf(split.get())};
+    };
+    const std::vector<Pixels> want = work();
+    std::vector<std::vector<Pixels>> got(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round)
+                got[t] = work();
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (const auto &g : got)
+        EXPECT_EQ(g, want);
 }
