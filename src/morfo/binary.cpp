@@ -147,30 +147,11 @@ bool anyShape(const uint64_t *in, uint64_t *out, int32_t width, int32_t words, i
               const QxElement &e) noexcept
 {
     const uint64_t identity = Dilate ? 0 : ~uint64_t{0};
-    struct Run {
-        int32_t row, x0, len, level;
-    };
-    PoolArray<Run> runs(e.count);
+    int64_t count = 0;
+    int32_t levels = 0;
+    ElementRuns runs(e, &count, &levels);
     if (!runs)
         return false;
-    int64_t count = 0;
-    int32_t longest = 1;
-    for (int32_t j = 0; j < e.height; ++j) {
-        const uint8_t *cells = e.cells + static_cast<int64_t>(j) * e.width;
-        for (int32_t x = 0; x < e.width;) {
-            if (!cells[x]) {
-                ++x;
-                continue;
-            }
-            int32_t end = x;
-            while (end < e.width && cells[end])
-                ++end;
-            runs[count++] = Run{j, x, end - x, 31 - __builtin_clz(static_cast<uint32_t>(end - x))};
-            longest = end - x > longest ? end - x : longest;
-            x = end;
-        }
-    }
-    const int32_t levels = 32 - __builtin_clz(static_cast<uint32_t>(longest));
     const int64_t pad = (e.width + 63) / 64 + 2;
     const int64_t n = words + 2 * pad;
     const int64_t end = n - pad;
@@ -203,7 +184,7 @@ bool anyShape(const uint64_t *in, uint64_t *out, int32_t width, int32_t words, i
         for (int64_t k = pad; k < pad + words; ++k)
             a[k] = identity;
         for (int64_t i = 0; i < count; ++i) {
-            const Run &r = runs[i];
+            const ElementRun &r = runs[i];
             const int64_t sy = top + r.row;
             if (sy < 0 || sy >= height)
                 continue;

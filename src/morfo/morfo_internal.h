@@ -84,6 +84,29 @@ bool elementUsable(const QxElement *e) noexcept;
 bool morph(const Plane &src, const Plane &dst, const QxElement &element, bool dilate,
            uint8_t identity) noexcept;
 
+// A run of set cells of an element row: cells x0 .. x0 + len - 1 of row
+// `row`; level is floor(log2(len)), the doubling level its window reads.
+struct ElementRun {
+    int32_t row, x0, len, level;
+};
+
+// The runs of an element, row by row, from the pool (null when it ran
+// out); *count gets their number and *levels the doubling levels the
+// longest needs (floor(log2(longest)) + 1).  A plain class with its code
+// in morph.cpp, so the kernels built for several instruction sets share it.
+class ElementRuns {
+public:
+    ElementRuns(const QxElement &e, int64_t *count, int32_t *levels) noexcept;
+    ~ElementRuns();
+    ElementRuns(const ElementRuns &) = delete;
+    ElementRuns &operator=(const ElementRuns &) = delete;
+    explicit operator bool() const noexcept { return runs_ != nullptr; }
+    const ElementRun &operator[](int64_t i) const noexcept { return runs_[i]; }
+
+private:
+    ElementRun *runs_ = nullptr;
+};
+
 // Erosions (false) and dilations (true) in turn, dilate[0 .. steps), of a
 // plane of 0 and 1, on packed bits; the element's anchor cell is set.  Unsuited (nothing
 // written) when a byte above 1 is met.

@@ -61,6 +61,39 @@ bool (*pickMorph())(const Plane &, const Plane &, const QxElement &, bool, uint8
 
 namespace qx::morfo {
 
+ElementRuns::ElementRuns(const QxElement &e, int64_t *count, int32_t *levels) noexcept
+{
+    *count = 0;
+    *levels = 1;
+    runs_ = static_cast<ElementRun *>(
+        qxAlloc(static_cast<int64_t>(sizeof(ElementRun)) * (e.count > 0 ? e.count : 1)));
+    if (!runs_)
+        return;
+    int32_t longest = 1;
+    for (int32_t j = 0; j < e.height; ++j) {
+        const uint8_t *cells = e.cells + static_cast<int64_t>(j) * e.width;
+        for (int32_t x = 0; x < e.width;) {
+            if (!cells[x]) {
+                ++x;
+                continue;
+            }
+            int32_t end = x;
+            while (end < e.width && cells[end])
+                ++end;
+            runs_[(*count)++] =
+                ElementRun{j, x, end - x, 31 - __builtin_clz(static_cast<uint32_t>(end - x))};
+            longest = end - x > longest ? end - x : longest;
+            x = end;
+        }
+    }
+    *levels = 32 - __builtin_clz(static_cast<uint32_t>(longest));
+}
+
+ElementRuns::~ElementRuns()
+{
+    qxFree(runs_);
+}
+
 bool elementUsable(const QxElement *e) noexcept
 {
     return e && e->cells && sidesUsable(e->width, e->height) && e->anchorX >= 0 &&
