@@ -32,48 +32,82 @@ inline uint8_t hi8(uint8_t a, uint8_t b)
     return a < b ? b : a;
 }
 
-// One output row of the 3 x 3 median.  r0, r1, r2 are the rows above, at and
-// below, each padded with one pixel (cn bytes) on both sides; lo, mid, hi
-// are scratch rows of n + 2 cn bytes.
-QXF_VECTOR void median3Row(const uint8_t *__restrict r0, const uint8_t *__restrict r1,
-                           const uint8_t *__restrict r2, uint8_t *__restrict lo,
-                           uint8_t *__restrict mid, uint8_t *__restrict hi, uint8_t *__restrict out,
-                           int64_t n, int64_t cn)
+// Median of three, and the column sort of three into (low, middle, high).
+[[gnu::always_inline]] inline uint8_t med3(uint8_t a, uint8_t b, uint8_t c)
 {
-    const int64_t padded = n + 2 * cn;
-    for (int64_t i = 0; i < padded; ++i) {
-        const uint8_t a = r0[i], b = r1[i], c = r2[i];
-        const uint8_t l = lo8(a, b), h = hi8(a, b);
-        lo[i] = lo8(l, c);
-        const uint8_t h2 = hi8(l, c);
-        mid[i] = lo8(h, h2);
-        hi[i] = hi8(h, h2);
+    return hi8(lo8(a, b), lo8(hi8(a, b), c));
+}
+
+// The median of nine from three sorted columns: the middle one of the
+// largest low, the middle of the middles and the smallest high.
+[[gnu::always_inline]] inline uint8_t med9(uint8_t l0, uint8_t l1, uint8_t l2, uint8_t m0,
+                                           uint8_t m1, uint8_t m2, uint8_t h0, uint8_t h1,
+                                           uint8_t h2)
+{
+    return med3(hi8(hi8(l0, l1), l2), med3(m0, m1, m2), lo8(lo8(h0, h1), h2));
+}
+
+// Output rows y and y + 1 for the bytes [from, to) whose neighbours i - cn
+// and i + cn lie in the row, from the source rows a (y - 1), b, c, d
+// (y + 2).  The pair b, c is ordered once for both rows.
+QXF_VECTOR void median3Inner(const uint8_t *__restrict a, const uint8_t *__restrict b,
+                             const uint8_t *__restrict c, const uint8_t *__restrict d,
+                             uint8_t *__restrict out0, uint8_t *__restrict out1, int64_t from,
+                             int64_t to, int64_t cn)
+{
+    for (int64_t i = from; i < to; ++i) {
+        uint8_t l0[3], m0[3], h0[3], l1[3], m1[3], h1[3];
+        for (int k = 0; k < 3; ++k) {
+            const int64_t j = i + (k - 1) * cn;
+            const uint8_t small = lo8(b[j], c[j]), large = hi8(b[j], c[j]);
+            l0[k] = lo8(a[j], small);
+            h0[k] = hi8(a[j], large);
+            m0[k] = hi8(small, lo8(a[j], large));
+            l1[k] = lo8(d[j], small);
+            h1[k] = hi8(d[j], large);
+            m1[k] = hi8(small, lo8(d[j], large));
+        }
+        out0[i] = med9(l0[0], l0[1], l0[2], m0[0], m0[1], m0[2], h0[0], h0[1], h0[2]);
+        out1[i] = med9(l1[0], l1[1], l1[2], m1[0], m1[1], m1[2], h1[0], h1[1], h1[2]);
     }
-    for (int64_t i = 0; i < n; ++i) {
-        const uint8_t maxLo = hi8(hi8(lo[i], lo[i + cn]), lo[i + 2 * cn]);
-        const uint8_t minHi = lo8(lo8(hi[i], hi[i + cn]), hi[i + 2 * cn]);
-        const uint8_t m0 = mid[i], m1 = mid[i + cn], m2 = mid[i + 2 * cn];
-        const uint8_t medMid = hi8(lo8(m0, m1), lo8(hi8(m0, m1), m2));
-        out[i] = hi8(lo8(maxLo, medMid), lo8(hi8(maxLo, medMid), minHi));
+}
+
+// One output byte of row y anywhere, the edges repeating the edge pixel.
+uint8_t median3At(const Plane &s, int32_t y, int64_t i)
+{
+    const int64_t cn = s.cn, n = s.rowBytes();
+    uint8_t v[9];
+    int t = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        const uint8_t *row = s.row(clampIndex(y + dy, s.height));
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int64_t j = i + dx * cn;
+            v[t++] = row[j < 0 ? i : j >= n ? i : j];
+        }
     }
+    std::nth_element(v, v + 4, v + 9);
+    return v[4];
 }
 
 void median3(const Plane &s, const Plane &d)
 {
-    const int64_t n = s.rowBytes(), cn = s.cn, padded = n + 2 * cn;
-    std::vector<uint8_t> buf(static_cast<size_t>(6 * padded));
-    uint8_t *rows[3] = {buf.data(), buf.data() + padded, buf.data() + 2 * padded};
-    uint8_t *lo = buf.data() + 3 * padded, *mid = lo + padded, *hi = mid + padded;
-    // rows[k] holds source row y - 1 + k, padded; the ring turns by one per row.
-    padRow(s.row(0), s.width, s.cn, 1, 1, rows[0]);
-    std::memcpy(rows[1], rows[0], padded);
-    padRow(s.row(std::min(1, s.height - 1)), s.width, s.cn, 1, 1, rows[2]);
-    for (int32_t y = 0; y < s.height; ++y) {
-        if (y > 0) {
-            std::rotate(rows, rows + 1, rows + 3);
-            padRow(s.row(std::min(y + 1, s.height - 1)), s.width, s.cn, 1, 1, rows[2]);
-        }
-        median3Row(rows[0], rows[1], rows[2], lo, mid, hi, d.row(y), n, cn);
+    const int64_t n = s.rowBytes(), cn = s.cn;
+    const int32_t h = s.height;
+    // The inner bytes two rows at a time (the second of the last pair may
+    // be a row of scratch), the first and last pixel of each row apart.
+    std::vector<uint8_t> spare(static_cast<size_t>(n));
+    for (int32_t y = 0; y < h; y += 2) {
+        const bool pair = y + 1 < h;
+        uint8_t *out1 = pair ? d.row(y + 1) : spare.data();
+        if (n > 2 * cn)
+            median3Inner(s.row(clampIndex(y - 1, h)), s.row(y), s.row(clampIndex(y + 1, h)),
+                         s.row(clampIndex(y + 2, h)), d.row(y), out1, cn, n - cn, cn);
+        const int64_t edge = n > 2 * cn ? cn : n; // bytes done here at each end
+        for (int32_t yy = y; yy < y + (pair ? 2 : 1); ++yy)
+            for (int64_t e = 0; e < edge; ++e) {
+                d.row(yy)[e] = median3At(s, yy, e);
+                d.row(yy)[n - 1 - e] = median3At(s, yy, n - 1 - e);
+            }
     }
 }
 
