@@ -164,13 +164,15 @@ DEMO_LOG = $(BUILD_RELEASE)/demo-build.log
 
 demo: deps
 	@mkdir -p $(BUILD_RELEASE)
-	@echo "building qxenhance, qxcuts, qxcoins, qxgauge, qxlocate and qxinspect (release; log in $(DEMO_LOG)) ..."
+	@echo "building qxenhance, qxfilters, qxcuts, qxcoins, qxgauge, qxlocate and qxinspect (release; log in $(DEMO_LOG)) ..."
 	@{ cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF && \
-	   cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxenhance qxinspect qxcuts qxcoins qxgauge qxlocate; } \
+	   cmake --build $(BUILD_RELEASE) -j$(JOBS) --target qxenhance qxfilters qxinspect qxcuts qxcoins qxgauge qxlocate; } \
 	   > $(DEMO_LOG) 2>&1 || { tail -n 40 $(DEMO_LOG); echo "build failed: see $(DEMO_LOG)"; exit 1; }
 	@echo
 	@mkdir -p $(BUILD_RELEASE)/enhance
 	@cd $(BUILD_RELEASE) && ./bin/qxenhance $(CURDIR)/examples/parts.png enhance
+	@echo
+	@cd $(BUILD_RELEASE) && ./bin/qxfilters
 	@echo
 	@cd $(BUILD_RELEASE) && ./bin/qxcuts
 	@echo
