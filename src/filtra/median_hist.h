@@ -8,6 +8,7 @@
 #include "filtra_internal.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace qx::filtra {
 
@@ -82,28 +83,42 @@ template <typename Ops> inline void slideChannel(const Stripe &st, uint8_t *out,
     int64_t fresh[16]; // the x each fine segment was last brought to
     for (int b = 0; b < 16; ++b)
         fresh[b] = x0 - 2 * k; // stale: summed afresh on first use
-    for (int64_t x = x0; x < x1; ++x) {
+    // Away from the image's left and right ends (every column a step can
+    // reach lies inside) the column of pixel x needs no clamping.
+    auto step = [&](int64_t x, auto inner) {
+        auto col = [&](int64_t xx) {
+            if constexpr (decltype(inner)::value)
+                return xx * cn + ch - st.h0;
+            else
+                return colOf(xx);
+        };
         typename Ops::B below = Ops::none();
         const int b = Ops::find(hc, rank, &below);
         typename Ops::H seg;
+        const Hist16 *fineB = st.fine + b * st.cols;
         // Sliding a stale segment costs two loads a step, summing it afresh
         // k loads: take the cheaper.
         if (2 * (x - fresh[b]) > k) {
             seg = Ops::zero();
             for (int32_t i = 0; i < k; ++i)
-                seg = Ops::add(seg, st.fine[b * st.cols + colOf(x - r + i)]);
+                seg = Ops::add(seg, fineB[col(x - r + i)]);
         } else {
             seg = Ops::load(hf[b]);
             for (int64_t xx = fresh[b] + 1; xx <= x; ++xx)
-                seg = Ops::slide(seg, st.fine[b * st.cols + colOf(xx + r)],
-                                 st.fine[b * st.cols + colOf(xx - r - 1)]);
+                seg = Ops::slide(seg, fineB[col(xx + r)], fineB[col(xx - r - 1)]);
         }
         Ops::store(hf[b], seg);
         fresh[b] = x;
         const int v = Ops::find(seg, rank, &below);
         out[x * cn + ch] = static_cast<uint8_t>(b * 16 + v);
         if (x + 1 < x1)
-            hc = Ops::slide(hc, st.coarse[colOf(x + r + 1)], st.coarse[colOf(x - r)]);
+            hc = Ops::slide(hc, st.coarse[col(x + r + 1)], st.coarse[col(x - r)]);
+    };
+    for (int64_t x = x0; x < x1; ++x) {
+        if (x >= 2 * k && x + r + 1 < w)
+            step(x, std::true_type{});
+        else
+            step(x, std::false_type{});
     }
 }
 
