@@ -16,25 +16,15 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 import numpy as np
 
 import qx
+# The same alternating timer as the binding's overhead benchmark beside it.
+from python_overhead import best_pair
 
 REPS = 5
 NAMES = ["area", "centroid_x", "centroid_y", "left", "top", "width", "height"]
-
-
-def best_pair(first, second, reps=REPS):
-    """Fastest times of two calls made in turns, so both meet the same load."""
-    a, b = [], []
-    for _ in range(reps):
-        for call, times in ((first, a), (second, b)):
-            start = time.perf_counter()
-            call()
-            times.append(time.perf_counter() - start)
-    return min(a), min(b)
 
 
 def main(argv):
@@ -66,7 +56,7 @@ def main(argv):
     print(f"{'round':>5} {'cv2 cc+stats':>13} {'qx names':>10} {'ratio':>6} {'qx all':>9}")
     ratios = []
     for r in range(rounds):
-        cv, py = best_pair(theirs, ours)
+        cv, py = best_pair(theirs, ours, REPS)
         everything, _ = best_pair(lambda: qx.label(pixels).features(), lambda: None, 2)
         ratios.append(py / cv)
         print(f"{r + 1:>5} {cv * 1e3:>11.1f}ms {py * 1e3:>8.1f}ms {py / cv:>6.3f} "
