@@ -303,7 +303,7 @@ text(i) gives the SDK's text form.  A bank is used by one thread at a time.)doc"
             },
             py::arg("value"), py::arg("tag") = py::none());
 
-    cls.def_property_readonly("closed", &Bank::closed)
+    cls.def_property_readonly("closed", &Bank::closed, "True once close() has released the bank.")
         .def("close", &Bank::close)
         .def(
             "__enter__", [](Bank &self) -> Bank & { return self; },

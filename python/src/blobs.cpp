@@ -344,7 +344,9 @@ void registerBlobs(py::module_ &m)
 
 Coordinates are image columns (x) and rows (y).  The blob stays usable as
 long as this object lives, also after its list is closed.)doc")
-        .def_property_readonly("encoder", [](const Blob &b) { return qxbGetEncoder(b.get()); })
+        .def_property_readonly(
+            "encoder", [](const Blob &b) { return qxbGetEncoder(b.get()); },
+            "The blob kind: qx.BLOB_RAW, qx.BLOB_CONTOUR or qx.BLOB_CLUSTER.")
         .def_property(
             "tag", [](const Blob &b) { return qxbGetTag(b.get()); },
             [](Blob &b, int32_t tag) { qxbSetTag(b.mutableBlob(), tag); })
@@ -367,8 +369,12 @@ long as this object lives, also after its list is closed.)doc")
                 return py::make_tuple(p.x, p.y);
             },
             "Top-left pixel (x, y) of the blob's box.")
-        .def_property_readonly("width", [](const Blob &b) { return qxbGetWidth(b.get()); })
-        .def_property_readonly("height", [](const Blob &b) { return qxbGetHeight(b.get()); })
+        .def_property_readonly(
+            "width", [](const Blob &b) { return qxbGetWidth(b.get()); },
+            "Columns of the blob's box.")
+        .def_property_readonly(
+            "height", [](const Blob &b) { return qxbGetHeight(b.get()); },
+            "Rows of the blob's box.")
         .def_property_readonly(
             "rect",
             [](const Blob &b) {
@@ -388,7 +394,9 @@ long as this object lives, also after its list is closed.)doc")
             "Raw blobs: minor over major axis of the ellipse of equal second moments, "
             "sqrt(l2 / l1) in [0, 1], not 4 pi A / P^2 (features(names=['circularity_4pi']) "
             "gives that); contour blobs: 4 pi A / P^2 of the outline; cluster blobs 0.")
-        .def_property_readonly("slope", [](const Blob &b) { return qxbGetSlope(b.get()); })
+        .def_property_readonly(
+            "slope", [](const Blob &b) { return qxbGetSlope(b.get()); },
+            "Angle of the minimum-area box (bound_box), in degrees.")
         .def(
             "density",
             [](const Blob &b, int32_t part) { return qxbGetDensity(b.get(), part, nullptr); },
@@ -539,8 +547,9 @@ The SDK's definitions, where they differ from the names users know:
   density          area / (width * height)
   gray_sum, gray_mean, gray_std  of the gray values under the blob
   strength         gray_mean minus the mean over the rest of the blob's box)doc")
-        .def_property_readonly("closed", &BlobList::closed)
-        .def("close", &BlobList::close)
+        .def_property_readonly("closed", &BlobList::closed,
+                               "True once close() has released the list.")
+        .def("close", &BlobList::close, "Releases the list; blobs taken from it stay usable.")
         .def(
             "__enter__", [](BlobList &self) -> BlobList & { return self; },
             py::return_value_policy::reference)

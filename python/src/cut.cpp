@@ -166,7 +166,9 @@ for each other.)doc")
         .def(py::init(
                  [](const py::object &shape) { return makeCut(qxCreateCut(shapeCode(shape))); }),
              py::arg("shape"))
-        .def_property_readonly("type", [](const Cut &c) { return c.with(qctGetType); })
+        .def_property_readonly(
+            "type", [](const Cut &c) { return c.with(qctGetType); },
+            "The shape code (qx.CUT_LINE, qx.CUT_CIRCLE, ...).")
         .def(
             "__len__", [](const Cut &c) { return c.with(qctGetCount); }, "Number of paths.")
         .def_property_readonly("geometry_count",
@@ -295,8 +297,8 @@ for each other.)doc")
             "paths are copied without the GIL.")
         .def("clone",
              [](const Cut &c) { return makeCut(c.with([](QxCut *cut) { return qctClone(cut); })); })
-        .def_property_readonly("closed", &Cut::closed)
-        .def("close", &Cut::close)
+        .def_property_readonly("closed", &Cut::closed, "True once close() has released the cut.")
+        .def("close", &Cut::close, "Releases the cut; later use raises ValueError.")
         .def(
             "__enter__", [](Cut &self) -> Cut & { return self; },
             py::return_value_policy::reference)

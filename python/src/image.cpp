@@ -410,14 +410,24 @@ RGB, a copy for RGBA); the default 'bgr' gives them as stored, blue first.)doc")
                 return dtype.is_none() ? view : py::array(view.attr("astype")(dtype));
             },
             py::arg("dtype") = py::none())
-        .def_property_readonly("width", [](const Image &s) { return s.get()->width; })
-        .def_property_readonly("height", [](const Image &s) { return s.get()->height; })
-        .def_property_readonly("pitch", [](const Image &s) { return s.get()->pitch; })
-        .def_property_readonly("type", [](const Image &s) { return s.get()->imageType; })
+        .def_property_readonly(
+            "width", [](const Image &s) { return s.get()->width; }, "Columns of pixels.")
+        .def_property_readonly(
+            "height", [](const Image &s) { return s.get()->height; }, "Rows of pixels.")
+        .def_property_readonly(
+            "pitch", [](const Image &s) { return s.get()->pitch; },
+            "Bytes from one row to the next (rows of owning images are padded to 4 bytes).")
+        .def_property_readonly(
+            "type", [](const Image &s) { return s.get()->imageType; },
+            "The image type code: qx.BIN, qx.GRAY, qx.RGB or qx.RGBA (others for special images).")
         .def_property_readonly("type_name",
                                [](const Image &s) { return typeName(s.get()->imageType); })
-        .def_property_readonly("channels", [](const Image &s) { return qxiGetChannels(s.get()); })
-        .def_property_readonly("is_view", [](const Image &s) { return s.get()->bVirtual != 0; })
+        .def_property_readonly(
+            "channels", [](const Image &s) { return qxiGetChannels(s.get()); },
+            "Bytes per pixel: 1 binary or gray, 3 RGB, 4 RGBA.")
+        .def_property_readonly(
+            "is_view", [](const Image &s) { return s.get()->bVirtual != 0; },
+            "True when the image looks at a numpy array's memory instead of owning its pixels.")
         .def_property_readonly("shape",
                                [](const Image &s) {
                                    const QxImage *img = s.get();
@@ -425,7 +435,8 @@ RGB, a copy for RGBA); the default 'bgr' gives them as stored, blue first.)doc")
                                    return c == 1 ? py::make_tuple(img->height, img->width)
                                                  : py::make_tuple(img->height, img->width, c);
                                })
-        .def_property_readonly("closed", &Image::closed)
+        .def_property_readonly("closed", &Image::closed,
+                               "True once close() has released the image.")
         .def("close", &Image::close, "Releases the image; later use raises ValueError.")
         .def(
             "__enter__", [](Image &self) -> Image & { return self; },

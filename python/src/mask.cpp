@@ -165,8 +165,10 @@ Make one with Mask.shape(), qx.derive_mask() or Mask.from_image().)doc")
             },
             py::arg("image"),
             "A mask holding the bytes of a binary or gray image (or 2-d uint8 array).")
-        .def_property_readonly("width", [](const Mask &s) { return s.get()->width; })
-        .def_property_readonly("height", [](const Mask &s) { return s.get()->height; })
+        .def_property_readonly(
+            "width", [](const Mask &s) { return s.get()->width; }, "Columns of the mask.")
+        .def_property_readonly(
+            "height", [](const Mask &s) { return s.get()->height; }, "Rows of the mask.")
         .def_property_readonly(
             "area", [](const Mask &s) { return qmkGetArea(s.get()); }, "Number of non-zero pixels.")
         .def_property_readonly("refer_pos",
@@ -198,9 +200,11 @@ Make one with Mask.shape(), qx.derive_mask() or Mask.from_image().)doc")
             },
             py::arg("other"), py::arg("op"),
             "Applies op (qx.OP_AND, qx.OP_OR, ...) with another mask of the same size.")
-        .def("toggle", [](Mask &self) { qmkToggle(self.handle()->mask); })
-        .def_property_readonly("closed", &Mask::closed)
-        .def("close", &Mask::close)
+        .def(
+            "toggle", [](Mask &self) { qmkToggle(self.handle()->mask); },
+            "Swaps inside and outside: every 0 becomes 1 and every non-zero byte 0.")
+        .def_property_readonly("closed", &Mask::closed, "True once close() has released the mask.")
+        .def("close", &Mask::close, "Releases the mask; later use raises ValueError.")
         .def(
             "__enter__", [](Mask &self) -> Mask & { return self; },
             py::return_value_policy::reference)
