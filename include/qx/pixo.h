@@ -8,6 +8,8 @@
  *   copies        qxiClone, qxiCloneE1, qxiDuplicate, qxiCastToNormal
  *   size          qxiResize, qxiSetSize, qxiClear
  *   queries       qxiGetData, qxiGetWidth, ... qxiIsDimSame, qxiSetOriginType
+ *   16-bit gray   qxiConvert16To8, qxiConvert16To8Window, qxiConvert16To8Range,
+ *                 qxiConvert8To16, qxiGetRange16
  *
  * Layout: rows from the top, row y at data.ptr + y * pitch; colour pixels
  * blue first.  Ordinary types (QIT_BIN, QIT_GRAY, QIT_RGB, QIT_RGBA) made by
@@ -15,6 +17,15 @@
  * block whose data.ptr is a multiple of 16; qxCreateImageE1 makes unpadded
  * rows (alignBytes 1) in a pool block.  Float types hold three 32-bit floats
  * per pixel, pitch width * 12.
+ *
+ * 16-bit gray (QIT_GRAY16, see qxtypes.h) is made, viewed, cloned,
+ * duplicated, resized and destroyed like the ordinary types (qxCreateImage
+ * pads its rows to 4 bytes: pitch ((2 * width + 3) / 4) * 4; qxCreateImageE1
+ * leaves them unpadded, pitch 2 * width), in a pool block whose data.ptr is
+ * a multiple of 16.  qxiGetDepth answers 16, qxiGetChannels 1 and
+ * qxiBytesPerPixel 2.  The conversions, channel and flood functions below
+ * are written for 8-bit pixels and refuse it with QX_ERR_BAD_TYPE, except
+ * qxiFloodEx (bytes) and the 16-bit functions at the end.
  *
  * Ownership: bVirtual 0 means the image owns its pixels and qxDestroyImage
  * frees them; a virtual image only points at pixels (possibly null).  The
@@ -247,6 +258,37 @@ QX_API void qxiFloodMat(QxImage *image, int32_t dataType, const void *data,
  * 0 when filled; the matrix's channel count when the channel counts
  * differ; -1 when the sizes differ or an argument is null. */
 QX_API int32_t qxiFloodMat2(QxImage *image, const QxMatrix *matrix) QX_NOEXCEPT;
+
+/* ==== 16-bit gray to and from 8-bit gray ================================
+ *
+ * Each writes a QIT_GRAY (or, qxiConvert8To16, QIT_GRAY16) result into dst
+ * (an owning dst is retyped and resized; a view dst must already have the
+ * result's type and size) or, for a null dst, into a new image; dst may not
+ * be src.  Null on failure with the last error: QX_ERR_BAD_ARGUMENT (null
+ * or same images), QX_ERR_BAD_TYPE (src not of the stated type),
+ * QX_ERR_OUT_OF_RANGE (shift or levels), QX_ERR_BAD_SIZE (a src whose block
+ * does not hold its rows), QX_ERR_MISMATCH (a view dst that does not fit),
+ * QX_ERR_NO_MEMORY.
+ */
+
+/* out = min(v >> shift, 255), shift 0..8: shift 8 keeps the top byte of a
+ * 16-bit value, 4 the top 8 bits of a 12-bit camera's 0..4095, 0 holds
+ * every level above 255 at 255. */
+QX_API QxImage *qxiConvert16To8(const QxImage *src, int32_t shift, QxImage *dst) QX_NOEXCEPT;
+/* A window of levels, 0 <= low < high <= 65535: v <= low gives 0, v >= high
+ * 255, and between them (v - low) * 255 / (high - low) rounded to the
+ * nearest integer, halves up (exact integer arithmetic). */
+QX_API QxImage *qxiConvert16To8Window(const QxImage *src, int32_t low, int32_t high,
+                                      QxImage *dst) QX_NOEXCEPT;
+/* The window from the image's own smallest to largest level (a flat image
+ * gives all 0). */
+QX_API QxImage *qxiConvert16To8Range(const QxImage *src, QxImage *dst) QX_NOEXCEPT;
+/* QIT_GRAY to QIT_GRAY16: out = v << shift, shift 0..8 (8 spreads 0..255
+ * over 0..65280). */
+QX_API QxImage *qxiConvert8To16(const QxImage *src, int32_t shift, QxImage *dst) QX_NOEXCEPT;
+/* The smallest and largest level of a QIT_GRAY16 image: 1, or 0 with the
+ * last error as above. */
+QX_API int32_t qxiGetRange16(const QxImage *src, int32_t *low, int32_t *high) QX_NOEXCEPT;
 
 QX_END_DECLS
 

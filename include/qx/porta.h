@@ -30,10 +30,14 @@
  * Loading gives QIT_GRAY for bitmaps of 1 to 8 bits (QIT_BIN, pixels 0 and
  * 1, when the bitmap had 1 bit or holds only the values 0 and 255), QIT_RGB
  * for 24 bits, QIT_RGBA for 32 bits and QIT_RGB, through FreeImage's 24-bit
- * conversion, for every other depth.  Rows come out top-down whatever the
- * file's order; colour bytes blue first.  Saving accepts the four ordinary
- * types: QIT_BIN as 0 and 255, QIT_GRAY as 8-bit gray, QIT_RGB as 24-bit,
- * QIT_RGBA as 32-bit.  GIF output of colour images is reduced to 256
+ * conversion, for every other depth, except 16-bit gray: a 16-bit gray PNG,
+ * TIFF or PGM (and any bitmap FreeImage reads as 16-bit gray) loads as
+ * QIT_GRAY16 with its values unchanged.  16-bit colour keeps the 8-bit
+ * conversion.  Rows come out top-down whatever the file's order; colour
+ * bytes blue first.  Saving accepts the four ordinary types: QIT_BIN as 0
+ * and 255, QIT_GRAY as 8-bit gray, QIT_RGB as 24-bit, QIT_RGBA as 32-bit;
+ * and QIT_GRAY16 as 16-bit gray in PNG, TIFF and PGM/PNM (value for value:
+ * it loads back equal), refused with QX_ERR_BAD_TYPE by every other format.  GIF output of colour images is reduced to 256
  * colours; fully transparent RGBA pixels become the transparent index.
  *
  * Honest, bounded loads.  Every decode (whole images, pages, pages locked

@@ -80,6 +80,14 @@
 #define QIT_HSV 2034
 #define QIT_YUV 2036
 #define QIT_YCBCR 2037
+/* 16-bit gray: one unsigned 16-bit value per pixel in the host's byte order
+ * (little-endian here), 0 to 65535, as cameras of 10 to 16 bits deliver it
+ * (a 12-bit camera's values stay 0 to 4095: no scaling on the way in).  The
+ * image functions of pixo create, copy, view, resize and destroy it like
+ * the ordinary types (rows padded to 4 bytes, or unpadded); its pixels live
+ * in a pool block.  Functions written for 8-bit pixels refuse it with
+ * QX_ERR_BAD_TYPE; the functions that take it say so. */
+#define QIT_GRAY16 16
 
 /* ---- element type codes ------------------------------------------------
  * Depth code in bits 0..2, channels minus one in bits 3..8.  Depth codes
@@ -100,6 +108,7 @@
 #define QX_TYPE_CHANNELS(type) ((((type) >> 3) & 63) + 1)
 
 #define QX_8UC1 QX_MAKETYPE(QX_DEPTH_U8, 1)   /* 0  */
+#define QX_16UC1 QX_MAKETYPE(QX_DEPTH_U16, 1) /* 2  */
 #define QX_8UC3 QX_MAKETYPE(QX_DEPTH_U8, 3)   /* 16 */
 #define QX_8UC4 QX_MAKETYPE(QX_DEPTH_U8, 4)   /* 24 */
 #define QX_32SC1 QX_MAKETYPE(QX_DEPTH_S32, 1) /* 4  */

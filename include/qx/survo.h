@@ -353,6 +353,17 @@ QX_API float qxGetLum(const QxImage *image) QX_NOEXCEPT;
  * image or hist. */
 QX_API int32_t qxHistogram(const QxImage *image, const QxMatrix *mask, int32_t *hist,
                            int32_t capacity) QX_NOEXCEPT;
+/* The form above also takes a QIT_GRAY16 image: it answers 65536 when
+ * capacity is at least that, with hist[v] = the number of included pixels
+ * of level v (held at INT32_MAX), else 0.
+ *
+ * Otsu level of a QIT_GRAY16 image (mask overlap as qxHistogram): the level
+ * t in 0..65534 that maximises the between-class variance of the classes
+ * v <= t and v > t (the first such t; pixels above the level are the bright
+ * class, so threshold with v > t).  0 for a flat image; -1 with the last
+ * error QX_ERR_BAD_ARGUMENT (null), QX_ERR_BAD_TYPE (another type),
+ * QX_ERR_BAD_SIZE (rows outside the block) or QX_ERR_NO_MEMORY. */
+QX_API int32_t qxGetOtsuLevel16(const QxImage *image, const QxMatrix *mask) QX_NOEXCEPT;
 /* Column (dir 1) or row (dir 2) sums, or both (any other dir).  Answers the
  * number of values written; 0 for a null image or values, or a type code of
  * 0 or less.

@@ -20,7 +20,7 @@ void copyRows(const QxImage *src, QxImage *dst)
     if (!src->data.ptr || !dst->data.ptr)
         return;
     int64_t rowBytes = std::min(src->pitch, dst->pitch);
-    int32_t bpp = ordinaryBytes(src->imageType);
+    int32_t bpp = plainBytes(src->imageType);
     if (bpp > 0)
         rowBytes = std::min<int64_t>(rowBytes, static_cast<int64_t>(src->width) * bpp);
     for (int64_t y = 0; y < src->height; ++y)
@@ -81,7 +81,7 @@ QxImage *cloneUnpadded(const QxImage *src, QxImage *dst)
 // The owning, padded copy of a view or an unpadded image into dst.
 QxImage *copyToNormal(const QxImage *src, QxImage *dst)
 {
-    if (!isOrdinaryType(src->imageType) || !isOrdinaryType(dst->imageType))
+    if (!isPlainType(src->imageType) || !isPlainType(dst->imageType))
         return dst;
     if ((dst->bVirtual || dst->alignBytes == 1) && !qxiCastToNormal(dst))
         return dst;
@@ -237,7 +237,7 @@ QX_API int32_t qxiResize(QxImage *image, int32_t width, int32_t height) noexcept
         *image = view;
         return 1;
     }
-    if (!isOrdinaryType(image->imageType))
+    if (!isPlainType(image->imageType))
         return 0;
     QxImage resized{};
     if (int32_t err = describeImage(&resized, image->imageType, width, height, 4, 0))

@@ -13,7 +13,7 @@ int64_t imagePitch(int32_t type, int32_t width, uint32_t align, int32_t extPitch
         return extPitch;
     if (isFloatType(type))
         return static_cast<int64_t>(width) * 12;
-    int32_t bpp = ordinaryBytes(type);
+    int32_t bpp = plainBytes(type);
     if (bpp < 1)
         return -1;
     if (align == 1)
@@ -95,7 +95,7 @@ QX_API QxImage *qxCreateImage(int32_t type, int32_t width, int32_t height) noexc
     clearError();
     if (width < 1 || height < 1)
         return fail(QX_ERR_BAD_SIZE, static_cast<QxImage *>(nullptr));
-    if (!isOrdinaryType(type))
+    if (!isPlainType(type))
         return fail(QX_ERR_BAD_TYPE, static_cast<QxImage *>(nullptr));
     return createOwning(type, width, height, 4);
 }
@@ -106,7 +106,7 @@ QX_API QxImage *qxCreateImageEx(int32_t type, int32_t width, int32_t height, int
     clearError();
     if (width < 1 || height < 1)
         return fail(QX_ERR_BAD_SIZE, static_cast<QxImage *>(nullptr));
-    if (!isOrdinaryType(type))
+    if (!isPlainType(type))
         return fail(QX_ERR_BAD_TYPE, static_cast<QxImage *>(nullptr));
     if (!bVirtual) {
         QxImage *img = createOwning(type, width, height, 4);
@@ -132,7 +132,7 @@ QX_API QxImage *qxCreateImageE1(int32_t type, int32_t width, int32_t height,
 {
     if (width < 1 || height < 1)
         return fail(QX_ERR_BAD_SIZE, static_cast<QxImage *>(nullptr));
-    if (!isOrdinaryType(type))
+    if (!isPlainType(type))
         return nullptr; // no unpadded layout for this code
     if (!bVirtual)
         return createOwning(type, width, height, 1);

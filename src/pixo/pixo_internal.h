@@ -17,6 +17,13 @@ inline bool isOrdinaryType(int32_t type) noexcept
     return type == QIT_BIN || type == QIT_GRAY || type == QIT_RGB || type == QIT_RGBA;
 }
 
+// The types with a plain row layout that the image functions create, copy,
+// view and resize: the ordinary four and 16-bit gray.
+inline bool isPlainType(int32_t type) noexcept
+{
+    return isOrdinaryType(type) || type == QIT_GRAY16;
+}
+
 inline bool isFloatType(int32_t type) noexcept
 {
     return type == QIT_HSV || type == QIT_YUV || type == QIT_YCBCR;
@@ -29,6 +36,12 @@ inline int32_t ordinaryBytes(int32_t type) noexcept
     return bytes != 0 ? bytes : -1;
 }
 
+// Bytes per pixel of the plain types; -1 for every other code.
+inline int32_t plainBytes(int32_t type) noexcept
+{
+    return type == QIT_GRAY16 ? 2 : ordinaryBytes(type);
+}
+
 inline int32_t imageDataType(int32_t type) noexcept
 {
     switch (type) {
@@ -36,6 +49,7 @@ inline int32_t imageDataType(int32_t type) noexcept
     case QIT_GRAY: return QX_8UC1;
     case QIT_RGB: return QX_8UC3;
     case QIT_RGBA: return QX_8UC4;
+    case QIT_GRAY16: return QX_16UC1;
     case QIT_YUV:
     case QIT_YCBCR: return QX_32FC3;
     default: return -1;

@@ -54,7 +54,7 @@ QX_API int32_t qxiGetDepth(const QxImage *image) noexcept
 {
     if (!image)
         return 0;
-    int32_t bpp = ordinaryBytes(image->imageType);
+    int32_t bpp = plainBytes(image->imageType);
     if (bpp < 0)
         return -1;
     return image->imageType == QIT_BIN ? 1 : bpp * 8;
@@ -62,12 +62,14 @@ QX_API int32_t qxiGetDepth(const QxImage *image) noexcept
 
 QX_API int32_t qxiGetChannels(const QxImage *image) noexcept
 {
+    if (image && image->imageType == QIT_GRAY16)
+        return 1;
     return image ? ordinaryBytes(image->imageType) : 0;
 }
 
 QX_API int32_t qxiBytesPerPixel(const QxImage *image) noexcept
 {
-    return qxiGetChannels(image);
+    return image ? plainBytes(image->imageType) : 0;
 }
 
 QX_API int32_t qxiIsDimSame(const QxImage *image1, const QxImage *image2) noexcept

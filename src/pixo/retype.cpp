@@ -17,7 +17,7 @@ bool usesHeap(int32_t type, uint32_t align)
 
 int32_t bytesOfType(int32_t type)
 {
-    return isFloatType(type) ? 12 : ordinaryBytes(type);
+    return isFloatType(type) ? 12 : plainBytes(type);
 }
 
 } // namespace

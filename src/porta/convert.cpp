@@ -4,7 +4,8 @@
 // and colour bytes blue first, as images do; every copy reverses the row
 // order and nothing else.  Bitmaps of 8 bits or less become gray images,
 // and gray images that hold only 0 and 255 (or came from 1-bit data) are
-// turned into binary ones.
+// turned into binary ones.  16-bit gray bitmaps (FIT_UINT16, host byte
+// order) become QIT_GRAY16 images and back, value for value.
 #include "porta_internal.h"
 
 #include "qx_image.h"
@@ -16,6 +17,20 @@
 namespace qx {
 
 namespace {
+
+// Bytes per pixel of the image types that have a bitmap form; 0 for others.
+int32_t bitmapPixelBytes(int32_t type)
+{
+    return type == QIT_GRAY16 ? 2 : ordinaryPixelBytes(type);
+}
+
+// The same, for an image whose rows fit its block; 0 otherwise.
+int32_t usableBitmapBytes(const QxImage *image)
+{
+    if (image->imageType != QIT_GRAY16)
+        return usableOrdinaryBytes(image);
+    return rowsFit(image, 2) ? 2 : 0;
+}
 
 // The bitmap whose rows an image receives: the loaded one, or a converted
 // copy owned here, with the image type it maps to.
@@ -40,7 +55,9 @@ int32_t prepareSource(FIBITMAP *loaded, bool standardOnly, Converted *src)
         return QX_ERR_LOAD_FAILED; // header-only load: nothing to copy
     src->bitmap = loaded;
     unsigned bits = FreeImage_GetBPP(loaded);
-    if (FreeImage_GetImageType(loaded) != FIT_BITMAP) {
+    if (FreeImage_GetImageType(loaded) == FIT_UINT16) {
+        src->type = QIT_GRAY16; // 16-bit gray: the values as they are
+    } else if (FreeImage_GetImageType(loaded) != FIT_BITMAP) {
         if (standardOnly)
             return QX_ERR_BAD_TYPE;
         // 16-bit-per-channel colour converts; gray, float and complex
@@ -67,7 +84,7 @@ int32_t prepareSource(FIBITMAP *loaded, bool standardOnly, Converted *src)
     }
     if (!src->bitmap)
         return QX_ERR_NO_MEMORY;
-    if (FreeImage_GetBPP(src->bitmap) != static_cast<unsigned>(ordinaryPixelBytes(src->type)) * 8 ||
+    if (FreeImage_GetBPP(src->bitmap) != static_cast<unsigned>(bitmapPixelBytes(src->type)) * 8 ||
         !FreeImage_GetBits(src->bitmap))
         return QX_ERR_BAD_TYPE;
     unsigned width = FreeImage_GetWidth(src->bitmap);
@@ -138,11 +155,11 @@ void detectBinary(QxImage *image, bool oneBit)
 
 bool reshapeImage(QxImage *image, int32_t type, int32_t width, int32_t height)
 {
-    int32_t bpp = ordinaryPixelBytes(type);
-    if (ordinaryPixelBytes(image->imageType) == 0)
+    int32_t bpp = bitmapPixelBytes(type);
+    if (bitmapPixelBytes(image->imageType) == 0)
         return fail(QX_ERR_BAD_TYPE, false); // float and external layouts
     // Binary and gray share their layout, so either takes the other's data.
-    if (usableOrdinaryBytes(image) == bpp && image->width == width && image->height == height) {
+    if (usableBitmapBytes(image) == bpp && image->width == width && image->height == height) {
         image->imageType = type;
         return true;
     }
@@ -184,13 +201,15 @@ bool loadBitmapInto(FIBITMAP *bitmap, QxImage *image)
 
 Bitmap bitmapFromImage(const QxImage *image)
 {
-    int32_t bpp = ordinaryPixelBytes(image->imageType);
+    int32_t bpp = bitmapPixelBytes(image->imageType);
     if (bpp == 0)
         return fail(QX_ERR_NO_MEMORY, Bitmap()); // no bitmap form for this type
-    if (usableOrdinaryBytes(image) == 0)
+    if (usableBitmapBytes(image) == 0)
         return fail(QX_ERR_BAD_ARGUMENT, Bitmap());
     // An 8-bit bitmap comes with the gray palette.
-    Bitmap bitmap(FreeImage_Allocate(image->width, image->height, bpp * 8));
+    Bitmap bitmap(image->imageType == QIT_GRAY16
+                      ? FreeImage_AllocateT(FIT_UINT16, image->width, image->height, 16)
+                      : FreeImage_Allocate(image->width, image->height, bpp * 8));
     if (!bitmap)
         return fail(QX_ERR_NO_MEMORY, Bitmap());
     copyImageToBitmap(image, bitmap.get());
@@ -199,7 +218,7 @@ Bitmap bitmapFromImage(const QxImage *image)
 
 void copyImageToBitmap(const QxImage *image, FIBITMAP *bitmap)
 {
-    int64_t rowBytes = static_cast<int64_t>(image->width) * ordinaryPixelBytes(image->imageType);
+    int64_t rowBytes = static_cast<int64_t>(image->width) * bitmapPixelBytes(image->imageType);
     for (int32_t y = 0; y < image->height; ++y)
         writeRow(image, y, FreeImage_GetScanLine(bitmap, image->height - 1 - y), rowBytes);
 }

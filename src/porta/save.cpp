@@ -21,6 +21,20 @@ bool fitForFormat(int32_t format, Bitmap *bitmap)
     return true;
 }
 
+// Whether the format writes this bitmap as it is: its depth, and for 16-bit
+// gray its type (PNG, TIFF and PGM/PNM keep the 16-bit values; the others
+// have no such form).
+bool exportable(int32_t format, FIBITMAP *bitmap)
+{
+    const FREE_IMAGE_FORMAT f = fif(format);
+    if (!FreeImage_FIFSupportsWriting(f))
+        return false;
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+    if (type != FIT_BITMAP)
+        return FreeImage_FIFSupportsExportType(f, type) != FALSE;
+    return FreeImage_FIFSupportsExportBPP(f, static_cast<int>(FreeImage_GetBPP(bitmap))) != FALSE;
+}
+
 int32_t saveImage(const QxImage *image, const char *fileName, const char *formatName, int32_t flags)
 {
     if (!image || !fileName)
@@ -29,14 +43,14 @@ int32_t saveImage(const QxImage *image, const char *fileName, const char *format
     if (format < 0)
         return fail(QX_ERR_BAD_TYPE, 0);
     Bitmap bitmap = bitmapFromImage(image);
+    if (bitmap && image->imageType == QIT_GRAY16 && !exportable(format, bitmap.get()))
+        return fail(QX_ERR_BAD_TYPE, 0); // no 16-bit gray form in this format
     if (!bitmap || !fitForFormat(format, &bitmap))
         return 0;
     // A format that cannot take this depth would fail only after FreeImage
     // had opened (and emptied) the file: leave an existing file alone.
-    if (!FreeImage_FIFSupportsWriting(fif(format)) ||
-        !FreeImage_FIFSupportsExportBPP(fif(format),
-                                        static_cast<int>(FreeImage_GetBPP(bitmap.get()))))
-        return fail(QX_ERR_FAILED, 0);
+    if (!exportable(format, bitmap.get()))
+        return fail(image->imageType == QIT_GRAY16 ? QX_ERR_BAD_TYPE : QX_ERR_FAILED, 0);
     if (!FreeImage_Save(fif(format), bitmap.get(), fileName, flags))
         return fail(QX_ERR_FAILED, 0);
     return 1;
@@ -55,6 +69,8 @@ int32_t exportImage(const QxImage *image, int32_t format, void *buffer, uint32_t
     MemoryStream stream(FreeImage_OpenMemory(nullptr, 0));
     if (!stream)
         return fail(QX_ERR_NO_MEMORY, 0);
+    if (knownFormat(format) && image->imageType == QIT_GRAY16 && !exportable(format, bitmap.get()))
+        return fail(QX_ERR_BAD_TYPE, 0);
     if (!fitForFormat(format, &bitmap))
         return 0;
     if (!knownFormat(format) ||

@@ -1,0 +1,234 @@
+// gray16.cpp - 16-bit gray images to and from 8-bit gray: by a shift, by a
+// window of levels, and by the image's own range.
+//
+//   qxiConvert16To8, qxiConvert16To8Window, qxiConvert16To8Range,
+//   qxiConvert8To16, qxiGetRange16
+//
+// The shifts run 8 pixels per SSE2 step, at memory speed; a window maps
+// every 16-bit level through a 64 K table built once per call.
+#include "convert_internal.h"
+#include "qx_pool.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace qx;
+
+namespace {
+
+const uint16_t *row16(const QxImage *img, int64_t y) noexcept
+{
+    return reinterpret_cast<const uint16_t *>(rowAt(img, y));
+}
+
+// The 8-bit result of a 16-bit source: null (error set) when refused.
+QxImage *target8(const QxImage *src, QxImage *dst) noexcept
+{
+    if (!src)
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
+    if (src->imageType != QIT_GRAY16)
+        return fail(QX_ERR_BAD_TYPE, static_cast<QxImage *>(nullptr));
+    if (!usableAs(src, QIT_GRAY16))
+        return fail(QX_ERR_BAD_SIZE, static_cast<QxImage *>(nullptr));
+    if (dst == src)
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
+    bool fresh;
+    QxImage *out = ordinaryTarget(dst, QIT_GRAY, src->width, src->height, &fresh);
+    if (!out && qxGetLastError() == QX_ERR_NONE)
+        qxeSetLastError(QX_ERR_MISMATCH); // a view of another type or size
+    return out;
+}
+
+// v >> shift, held at 255, for one row.
+void shiftRow(const uint16_t *s, uint8_t *d, int64_t n, int shift) noexcept
+{
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    const __m128i top = _mm_set1_epi16(255);
+    int64_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m128i a = _mm_srl_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x)), count);
+        __m128i b =
+            _mm_srl_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x + 8)), count);
+        // min(v, 255) for unsigned 16-bit lanes: v - max(v - 255, 0).
+        a = _mm_sub_epi16(a, _mm_subs_epu16(a, top));
+        b = _mm_sub_epi16(b, _mm_subs_epu16(b, top));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x), _mm_packus_epi16(a, b));
+    }
+    for (; x < n; ++x) {
+        const unsigned v = static_cast<unsigned>(s[x]) >> shift;
+        d[x] = static_cast<uint8_t>(v > 255 ? 255 : v);
+    }
+}
+
+// v << shift for one row.
+void widenRow(const uint8_t *s, uint16_t *d, int64_t n, int shift) noexcept
+{
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    const __m128i zero = _mm_setzero_si128();
+    int64_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x),
+                         _mm_sll_epi16(_mm_unpacklo_epi8(v, zero), count));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x + 8),
+                         _mm_sll_epi16(_mm_unpackhi_epi8(v, zero), count));
+    }
+    for (; x < n; ++x)
+        d[x] = static_cast<uint16_t>(s[x] << shift);
+}
+
+// The window low..high as a table of every 16-bit level: 0 at or below
+// low, 255 at or above high, between them (v - low) * 255 / (high - low)
+// rounded to the nearest level (halves up), in exact integers.
+void windowTable(uint32_t low, uint32_t high, uint8_t *table) noexcept
+{
+    const uint64_t span = high - low;
+    for (uint32_t v = 0; v < 65536; ++v) {
+        if (v <= low)
+            table[v] = 0;
+        else if (v >= high)
+            table[v] = 255;
+        else
+            table[v] = static_cast<uint8_t>(((v - low) * uint64_t{510} + span) / (2 * span));
+    }
+}
+
+int32_t windowInto(const QxImage *src, QxImage *out, uint32_t low, uint32_t high) noexcept
+{
+    PoolArray<uint8_t> table(65536);
+    if (!table)
+        return fail(QX_ERR_NO_MEMORY, 0);
+    windowTable(low, high, table.get());
+    const uint8_t *t = table.get();
+    for (int64_t y = 0; y < src->height; ++y) {
+        const uint16_t *s = row16(src, y);
+        uint8_t *d = rowAt(out, y);
+        for (int64_t x = 0; x < src->width; ++x)
+            d[x] = t[s[x]];
+    }
+    return 1;
+}
+
+// Smallest and largest level of a usable 16-bit image.
+void rangeOf(const QxImage *src, uint32_t *low, uint32_t *high) noexcept
+{
+    __m128i lo = _mm_set1_epi16(-1), hi = _mm_setzero_si128();
+    uint32_t l = 65535, h = 0;
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    // Signed min/max on values with the top bit flipped are unsigned ones.
+    lo = _mm_xor_si128(lo, flip);
+    hi = _mm_xor_si128(hi, flip);
+    for (int64_t y = 0; y < src->height; ++y) {
+        const uint16_t *s = row16(src, y);
+        int64_t x = 0;
+        for (; x + 8 <= src->width; x += 8) {
+            const __m128i v =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x)), flip);
+            lo = _mm_min_epi16(lo, v);
+            hi = _mm_max_epi16(hi, v);
+        }
+        for (; x < src->width; ++x) {
+            l = std::min<uint32_t>(l, s[x]);
+            h = std::max<uint32_t>(h, s[x]);
+        }
+    }
+    alignas(16) uint16_t a[8], b[8];
+    _mm_store_si128(reinterpret_cast<__m128i *>(a), _mm_xor_si128(lo, flip));
+    _mm_store_si128(reinterpret_cast<__m128i *>(b), _mm_xor_si128(hi, flip));
+    for (int i = 0; i < 8; ++i) {
+        l = std::min<uint32_t>(l, a[i]);
+        h = std::max<uint32_t>(h, b[i]);
+    }
+    *low = l;
+    *high = h;
+}
+
+} // namespace
+
+extern "C" {
+
+QX_API QxImage *qxiConvert16To8(const QxImage *src, int32_t shift, QxImage *dst) noexcept
+{
+    clearError();
+    if (shift < 0 || shift > 8)
+        return fail(QX_ERR_OUT_OF_RANGE, static_cast<QxImage *>(nullptr));
+    QxImage *out = target8(src, dst);
+    if (!out)
+        return nullptr;
+    for (int64_t y = 0; y < src->height; ++y)
+        shiftRow(row16(src, y), rowAt(out, y), src->width, shift);
+    return out;
+}
+
+QX_API QxImage *qxiConvert16To8Window(const QxImage *src, int32_t low, int32_t high,
+                                      QxImage *dst) noexcept
+{
+    clearError();
+    if (low < 0 || high > 65535 || low >= high)
+        return fail(QX_ERR_OUT_OF_RANGE, static_cast<QxImage *>(nullptr));
+    QxImage *out = target8(src, dst);
+    if (!out || !windowInto(src, out, static_cast<uint32_t>(low), static_cast<uint32_t>(high)))
+        return nullptr;
+    return out;
+}
+
+QX_API QxImage *qxiConvert16To8Range(const QxImage *src, QxImage *dst) noexcept
+{
+    clearError();
+    QxImage *out = target8(src, dst);
+    if (!out)
+        return nullptr;
+    uint32_t low, high;
+    rangeOf(src, &low, &high);
+    if (low == high) { // a flat image: every pixel at the window's low end
+        for (int64_t y = 0; y < src->height; ++y)
+            std::memset(rowAt(out, y), 0, static_cast<size_t>(src->width));
+        return out;
+    }
+    return windowInto(src, out, low, high) ? out : nullptr;
+}
+
+QX_API QxImage *qxiConvert8To16(const QxImage *src, int32_t shift, QxImage *dst) noexcept
+{
+    clearError();
+    if (!src)
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
+    if (shift < 0 || shift > 8)
+        return fail(QX_ERR_OUT_OF_RANGE, static_cast<QxImage *>(nullptr));
+    if (src->imageType != QIT_GRAY)
+        return fail(QX_ERR_BAD_TYPE, static_cast<QxImage *>(nullptr));
+    if (!usableAs(src, QIT_GRAY))
+        return fail(QX_ERR_BAD_SIZE, static_cast<QxImage *>(nullptr));
+    if (dst == src)
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
+    bool fresh;
+    QxImage *out = ordinaryTarget(dst, QIT_GRAY16, src->width, src->height, &fresh);
+    if (!out) {
+        if (qxGetLastError() == QX_ERR_NONE)
+            qxeSetLastError(QX_ERR_MISMATCH);
+        return nullptr;
+    }
+    for (int64_t y = 0; y < src->height; ++y)
+        widenRow(rowAt(src, y), reinterpret_cast<uint16_t *>(rowAt(out, y)), src->width, shift);
+    return out;
+}
+
+QX_API int32_t qxiGetRange16(const QxImage *src, int32_t *low, int32_t *high) noexcept
+{
+    clearError();
+    if (!src || !low || !high)
+        return fail(QX_ERR_BAD_ARGUMENT, 0);
+    if (src->imageType != QIT_GRAY16)
+        return fail(QX_ERR_BAD_TYPE, 0);
+    if (!usableAs(src, QIT_GRAY16))
+        return fail(QX_ERR_BAD_SIZE, 0);
+    uint32_t l, h;
+    rangeOf(src, &l, &h);
+    *low = static_cast<int32_t>(l);
+    *high = static_cast<int32_t>(h);
+    return 1;
+}
+
+} // extern "C"
