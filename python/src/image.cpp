@@ -48,6 +48,7 @@ const char *typeName(int32_t type)
     case QIT_GRAY: return "gray";
     case QIT_RGB: return "RGB";
     case QIT_RGBA: return "RGBA";
+    case QIT_GRAY16: return "16-bit gray";
     case QIT_EXT: return "external";
     case QIT_HSV: return "HSV";
     case QIT_YUV: return "YUV";
@@ -58,7 +59,8 @@ const char *typeName(int32_t type)
 
 bool isOrdinary(int32_t type)
 {
-    return type == QIT_BIN || type == QIT_GRAY || type == QIT_RGB || type == QIT_RGBA;
+    return type == QIT_BIN || type == QIT_GRAY || type == QIT_RGB || type == QIT_RGBA ||
+           type == QIT_GRAY16;
 }
 
 void requireType(const Image &image, int32_t type, const char *what)
@@ -99,12 +101,18 @@ int32_t typeForShape(const py::array &a, bool binary)
     }
 }
 
-// Checks dtype and size and answers the image type of the array.
+// Checks dtype and size and answers the image type of the array: uint8 as
+// above, or a 2-d uint16 array as 16-bit gray.
 int32_t checkArray(const py::array &a, bool binary)
 {
-    if (a.dtype().kind() != 'u' || a.dtype().itemsize() != 1)
-        throw py::type_error("expected uint8 pixels, got dtype " + std::string(py::str(a.dtype())));
-    const int32_t type = typeForShape(a, binary);
+    const bool wide = a.dtype().kind() == 'u' && a.dtype().itemsize() == 2;
+    if (a.dtype().kind() != 'u' || (a.dtype().itemsize() != 1 && !wide))
+        throw py::type_error("expected uint8 pixels (or uint16 for 16-bit gray), got dtype " +
+                             std::string(py::str(a.dtype())));
+    if (wide && (a.ndim() != 2 || binary))
+        throw py::value_error("a uint16 array is a 16-bit gray image: 2-d (height, width), "
+                              "not binary");
+    const int32_t type = wide ? QIT_GRAY16 : typeForShape(a, binary);
     if (a.shape(0) < 1 || a.shape(1) < 1)
         throw py::value_error("an image needs at least one row and one column");
     if (a.shape(0) > INT32_MAX || a.shape(1) > INT32_MAX)
@@ -146,9 +154,11 @@ void requireZeroOne(const py::array &a)
 // Copies a's pixels, in any layout, into the rows of an owning image.
 void copyPixels(const py::array &a, QxImage *img)
 {
-    const int32_t bpp = channelsOf(img->imageType);
+    const int32_t bpp = img->imageType == QIT_GRAY16 ? 2 : channelsOf(img->imageType);
     const auto *src = static_cast<const uint8_t *>(a.data());
     const py::ssize_t rowStride = a.strides(0), pixStride = a.strides(1);
+    // The bytes of one pixel: channels of a 3-d array, or the two bytes of
+    // a 16-bit value, which lie next to each other.
     const py::ssize_t chanStride = a.ndim() == 3 ? a.strides(2) : 1;
     const size_t rowBytes = static_cast<size_t>(img->width) * bpp;
     for (int32_t y = 0; y < img->height; ++y) {
@@ -313,17 +323,19 @@ py::array pixelView(const ImagePtr &handle)
     if (!isOrdinary(img->imageType) || !img->data.ptr)
         throw py::type_error(std::string("a ") + typeName(img->imageType) +
                              " image has no numpy form");
-    const int32_t bpp = channelsOf(img->imageType);
+    const bool wide = img->imageType == QIT_GRAY16;
+    const int32_t bpp = wide ? 2 : channelsOf(img->imageType);
     std::vector<py::ssize_t> shape{img->height, img->width};
     std::vector<py::ssize_t> strides{img->pitch, bpp};
-    if (bpp > 1) {
+    if (!wide && bpp > 1) {
         shape.push_back(bpp);
         strides.push_back(1);
     }
     // The capsule keeps the image's memory alive as long as the array.
     auto *owner = new ImagePtr(handle);
     py::capsule base(owner, [](void *p) { delete static_cast<ImagePtr *>(p); });
-    py::array view(py::dtype::of<uint8_t>(), shape, strides, img->data.ptr, base);
+    py::array view(wide ? py::dtype::of<uint16_t>() : py::dtype::of<uint8_t>(), shape, strides,
+                   img->data.ptr, base);
     if (!handle->writable)
         view.attr("setflags")(py::arg("write") = false);
     return view;
@@ -333,6 +345,7 @@ void registerImage(py::module_ &m)
 {
     m.attr("BIN") = QIT_BIN;
     m.attr("GRAY") = QIT_GRAY;
+    m.attr("GRAY16") = QIT_GRAY16;
     m.attr("RGB") = QIT_RGB;
     m.attr("RGBA") = QIT_RGBA;
 
