@@ -55,7 +55,9 @@
  *
  * Results: an array of QxMatchResult and its capacity; functions fill it
  * from the front and answer the number filled.  The library never sets or
- * clears the calling thread's last error.  It keeps no state between calls;
+ * clears the calling thread's last error, but for one case: a 16-bit gray
+ * image (QIT_GRAY16) is refused with the failure value and QX_ERR_BAD_TYPE.
+ * It keeps no state between calls;
  * any number of threads may search the same images at once.
  *
  * This header compiles as C99 and as C++.

@@ -14,7 +14,8 @@
  * back to the merge is read as a 0 to 255 value.
  *
  * The library keeps no state, never touches the calling thread's last
- * error, and reads or writes only inside the images' rows.  Colour pixels
+ * error (except to refuse a 16-bit gray image, QIT_GRAY16, with
+ * QX_ERR_BAD_TYPE and the failure value), and reads or writes only inside the images' rows.  Colour pixels
  * are blue, green, red (and alpha, which is never changed) in memory.
  * One image must not be written by two threads at once.
  */

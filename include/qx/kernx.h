@@ -18,7 +18,8 @@
  * its centre at (x, y).  Angles are in degrees; a positive angle turns from
  * +x towards +y (clockwise on the screen).
  *
- * These kernels never touch the per-thread last error.  They keep no state
+ * These kernels never touch the per-thread last error, except to refuse a
+ * 16-bit gray image (QIT_GRAY16) with QX_ERR_BAD_TYPE and the failure value.  They keep no state
  * between calls and may run on different images from any number of threads.
  *
  * ---- Outline tracing ---------------------------------------------------------

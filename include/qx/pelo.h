@@ -16,7 +16,8 @@
  * pixel types (QIT_BIN, QIT_GRAY, QIT_RGB, QIT_RGBA) whose pixels are in
  * memory; any other image is refused with the failure value stated below
  * and left untouched.  Nothing here allocates an image or touches the last
- * error, and no position, size or count, however large or negative, makes
+ * error, except that a 16-bit gray image (QIT_GRAY16) is refused with
+ * QX_ERR_BAD_TYPE, and no position, size or count, however large or negative, makes
  * an operation read or write outside an image's rows.
  *
  * Pixel values: a pixel is read and written as the little-endian integer

@@ -55,7 +55,8 @@
  * QCT_MAX_SEGMENTS are stored as that; vertex counts above it are refused.
  *
  * Failure reporting: results only; the calling thread's last error is never
- * touched.  Threads: a cut must not be changed while another thread shoots
+ * touched, except that a shot of a 16-bit gray image (QIT_GRAY16) is refused
+ * with QX_ERR_BAD_TYPE.  Threads: a cut must not be changed while another thread shoots
  * or reads it; different cuts may be used from any number of threads.
  *
  * This header compiles as C99 and as C++.

@@ -2,6 +2,7 @@
 // points, made from the whole foreground or one per component.
 #include "blob_internal.h"
 #include "qx_seglab.h"
+#include "qx_wide.h"
 
 using namespace qx::blob;
 using namespace qx::seglab;
@@ -53,6 +54,8 @@ extern "C" {
 
 QX_API QxBlob *qxTransToClusterBlob(const QxImage *image, QxBlob *dst) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     if (!isReadableBinary(image))
         return nullptr;
     KeepLastError keep;
@@ -87,6 +90,8 @@ QX_API QxBlob *qxTransToClusterBlob(const QxImage *image, QxBlob *dst) noexcept
 QX_API QxSequence *qxTransToClusterList(const QxImage *image, int32_t eightConnected,
                                         int32_t level) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     if (!isReadableBinary(image))
         return nullptr;
     KeepLastError keep;
@@ -135,6 +140,8 @@ QX_API QxSequence *qxTransToClusterList(const QxImage *image, int32_t eightConne
 QX_API int32_t qxTransToClusterBlobE1(const QxImage *image, int32_t maxCount,
                                       QxSequence *out) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     if (!out)
         return 0;
     KeepLastError keep;

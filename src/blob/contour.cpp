@@ -3,6 +3,7 @@
 #include "blob_internal.h"
 #include "qx_guard.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <vector>
 
@@ -96,6 +97,8 @@ extern "C" {
 QX_API QxBlob *qxTransToContourBlob(const QxImage *image, int32_t method,
                                     void * /*reserved*/) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     if (!isBinary(image))
         return nullptr;
     KeepLastError keep;
@@ -119,6 +122,8 @@ QX_API QxBlob *qxTransToContourBlob(const QxImage *image, int32_t method,
 QX_API QxSequence *qxTransToContourList(const QxImage *image, int32_t method, int32_t flags,
                                         int32_t mode) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     if (!isBinary(image))
         return nullptr;
     KeepLastError keep;
@@ -131,6 +136,8 @@ QX_API QxSequence *qxTransToContourList(const QxImage *image, int32_t method, in
 QX_API QxSequence *qxTransToContourListE1(const QxImage *image, int32_t method, int32_t flags,
                                           int32_t maxCount) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     if (!isBinary(image))
         return nullptr;
     KeepLastError keep;
@@ -161,6 +168,8 @@ QX_API QxSequence *qxTransToContourListE1(const QxImage *image, int32_t method, 
 QX_API int32_t qxTransToContourBlobE1(const QxImage *image, int32_t maxCount, int32_t method,
                                       int32_t flags, QxSequence *out) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     if (!out)
         return 0;
     KeepLastError keep;

@@ -3,6 +3,7 @@
 // against the rest of its box).
 #include "blob_internal.h"
 
+#include "qx_wide.h"
 #include <qx/pelo.h>
 
 using namespace qx::blob;
@@ -63,6 +64,8 @@ extern "C" {
 QX_API double qxbGetSummaryF64(const QxBlob *blob, const QxImage *image, double *pAverage,
                                double *pVariance) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     if (!hasData(blob))
         return 0.0;
     if (pAverage)
@@ -83,11 +86,15 @@ QX_API double qxbGetSummaryF64(const QxBlob *blob, const QxImage *image, double 
 QX_API uint32_t qxbGetSummary(const QxBlob *blob, const QxImage *image, double *pAverage,
                               double *pVariance) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     return static_cast<uint32_t>(qxbGetSummaryF64(blob, image, pAverage, pVariance));
 }
 
 QX_API double qxbGetAverage(const QxBlob *blob, const QxImage *image, double *pVariance) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     double average = 0.0;
     qxbGetSummaryF64(blob, image, &average, pVariance);
     return average;
@@ -95,6 +102,8 @@ QX_API double qxbGetAverage(const QxBlob *blob, const QxImage *image, double *pV
 
 QX_API double qxbGetVariance(const QxBlob *blob, const QxImage *image) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     double variance = 0.0;
     qxbGetSummaryF64(blob, image, nullptr, &variance);
     return variance;
@@ -102,6 +111,8 @@ QX_API double qxbGetVariance(const QxBlob *blob, const QxImage *image) noexcept
 
 QX_API double qxbGetStrength(const QxBlob *blob, const QxImage *image) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     if (!image || image->imageType > 8 || !hasData(blob))
         return 0.0;
     // The box must lie inside the image; reading past it is never done.

@@ -4,6 +4,7 @@
 
 #include <qx/tablo.h>
 
+#include "qx_wide.h"
 #include <cstring>
 
 using namespace qx::blob;
@@ -180,6 +181,8 @@ QX_API QxBlob *qxCreateBlob(void) noexcept
 
 QX_API QxBlob *qxCreateBlobEx(const QxImage *image, int32_t kind) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     KeepLastError keep;
     QxBlob *blob = newBlob();
     if (!blob || !image)

@@ -4,6 +4,7 @@
 #include "qx_runlab.h"
 #include "qx_seglab.h"
 
+#include "qx_wide.h"
 #include <cstring>
 
 using namespace qx::blob;
@@ -138,6 +139,8 @@ extern "C" {
 
 QX_API QxBlob *qxTransToRawBlob(const QxImage *image, QxBlob *dst) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     if (!isReadableBinary(image))
         return dst;
     KeepLastError keep;
@@ -164,6 +167,8 @@ QX_API QxBlob *qxTransToRawBlob(const QxImage *image, QxBlob *dst) noexcept
 QX_API QxSequence *qxTransToRawList(const QxImage *image, int32_t eightConnected,
                                     uint32_t minArea) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     if (!isReadableBinary(image) || (image->width < 2 && image->height < 2))
         return nullptr;
     KeepLastError keep;
@@ -205,6 +210,8 @@ QX_API QxSequence *qxTransToRawList(const QxImage *image, int32_t eightConnected
 
 QX_API int32_t qxTransToRawBlobE1(const QxImage *image, int32_t maxCount, QxSequence *out) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     if (!out)
         return 0;
     KeepLastError keep;

@@ -2,6 +2,7 @@
 // the mask made from it.
 #include "blob_internal.h"
 
+#include "qx_wide.h"
 #include <qx/pelo.h>
 
 using namespace qx::blob;
@@ -68,6 +69,8 @@ extern "C" {
 
 QX_API QxImage *qxTransformToImage(const QxBlob *blob, QxImage *dst) noexcept
 {
+    if (qx::refuse16(dst))
+        return dst;
     if (!hasData(blob))
         return dst;
     KeepLastError keep;

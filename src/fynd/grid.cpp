@@ -7,6 +7,7 @@
 #include <qx/blob.h>
 #include <qx/pixo.h>
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -208,6 +209,8 @@ QX_API int32_t qxMatchPattern(const QxImage *scene, const QxImage *templ, const 
                               double refineLimit, double acceptLimit, QxMatchResult *results,
                               int32_t capacity) noexcept
 {
+    if (qx::refuse16(scene, templ, templMask))
+        return 0;
     Method m;
     if (!methodOf(method, &m) || !imagesFit(scene, templ, m) || !results || capacity < 1 ||
         !maskFits(templMask, templ->width, templ->height))

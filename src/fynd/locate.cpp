@@ -3,6 +3,7 @@
 //   qxMatchPatternE1, qxMatchSingleE1, qxMatchSingleE2
 #include "fynd_internal.h"
 
+#include "qx_wide.h"
 #include <cmath>
 #include <limits>
 
@@ -96,6 +97,8 @@ QX_API int32_t qxMatchPatternE1(const QxImage *scene, const QxImage *pVeilScene,
                                 int64_t reserved2, QxMatchResult *results,
                                 int32_t capacity) noexcept
 {
+    if (qx::refuse16(scene, pVeilScene, templ, templMask))
+        return 0;
     (void)reserved1;
     (void)reserved2;
     Method m;
@@ -128,6 +131,8 @@ QX_API double qxMatchSingleE1(const QxImage *scene, const QxImage *pVeilScene, c
                               int32_t searchWidth, int32_t searchHeight, float stepRatio,
                               float scoreLimit) noexcept
 {
+    if (qx::refuse16(scene, pVeilScene, templ, templMask))
+        return 0;
     if (!x || !y)
         return 0.0;
     const int64_t hw = floorHalf(searchWidth), hh = floorHalf(searchHeight);
@@ -140,6 +145,8 @@ QX_API double qxMatchSingleE2(const QxImage *scene, const QxImage *pVeilScene, c
                               const QxImage *templMask, int32_t method, const __qx_rect *searchRect,
                               float stepRatio, float scoreLimit, int32_t *x, int32_t *y) noexcept
 {
+    if (qx::refuse16(scene, pVeilScene, templ, templMask))
+        return 0;
     if (!searchRect || !x || !y)
         return 0.0;
     const __qx_rect r = *searchRect;

@@ -2,6 +2,7 @@
 // one centre.
 //   qxCalcMinScore, qxMatchSingle
 #include "fynd_internal.h"
+#include "qx_wide.h"
 
 using namespace qx::fynd;
 
@@ -10,6 +11,8 @@ extern "C" {
 QX_API double qxCalcMinScore(int32_t templWidth, int32_t templHeight, const QxImage *templMask,
                              int32_t method) noexcept
 {
+    if (qx::refuse16(templMask))
+        return 0;
     if (templWidth < 1 || templHeight < 1 || !maskFits(templMask, templWidth, templHeight))
         return 0.0;
     return minScoreOf(maskArea(templMask, templWidth, templHeight), method);
@@ -18,6 +21,8 @@ QX_API double qxCalcMinScore(int32_t templWidth, int32_t templHeight, const QxIm
 QX_API double qxMatchSingle(const QxImage *scene, int32_t cx, int32_t cy, const QxImage *templ,
                             const QxImage *templMask, int32_t method) noexcept
 {
+    if (qx::refuse16(scene, templ, templMask))
+        return 0;
     Method m;
     if (!methodOf(method, &m) || !imagesFit(scene, templ, m) ||
         !maskFits(templMask, templ->width, templ->height))

@@ -15,6 +15,7 @@
 #include "qx_internal.h"
 #include "qx_rows.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -228,12 +229,16 @@ extern "C" {
 
 QX_API void qxColorDither(QxImage *image, int32_t type, int32_t levels) noexcept
 {
+    if (qx::refuse16(image))
+        return;
     dither(image, 0, 255, type, levels, true);
 }
 
 QX_API void qxDitherSingle(QxImage *image, int32_t low, int32_t high, int32_t type,
                            int32_t levels) noexcept
 {
+    if (qx::refuse16(image))
+        return;
     dither(image, low, high, type, levels, false);
 }
 

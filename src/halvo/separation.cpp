@@ -11,6 +11,7 @@
 #include "qx_internal.h"
 #include "qx_rows.h"
 
+#include "qx_wide.h"
 #include <qx/pixo.h>
 
 using namespace qx;
@@ -79,21 +80,29 @@ extern "C" {
 
 QX_API QxImage *qxGetCyanChannel(const QxImage *image, QxImage *dest) noexcept
 {
+    if (qx::refuse16(image, dest))
+        return dest;
     return separate<&Cmyk::c>(image, dest);
 }
 
 QX_API QxImage *qxGetMagentaChannel(const QxImage *image, QxImage *dest) noexcept
 {
+    if (qx::refuse16(image, dest))
+        return dest;
     return separate<&Cmyk::m>(image, dest);
 }
 
 QX_API QxImage *qxGetYellowChannel(const QxImage *image, QxImage *dest) noexcept
 {
+    if (qx::refuse16(image, dest))
+        return dest;
     return separate<&Cmyk::y>(image, dest);
 }
 
 QX_API QxImage *qxGetBlackChannel(const QxImage *image, QxImage *dest) noexcept
 {
+    if (qx::refuse16(image, dest))
+        return dest;
     return separate<&Cmyk::k>(image, dest);
 }
 
@@ -102,6 +111,8 @@ QX_API QxImage *qxGetBlackChannel(const QxImage *image, QxImage *dest) noexcept
 QX_API QxImage *qxCmykMergeRgb(const QxImage *cyan, const QxImage *magenta, const QxImage *yellow,
                                const QxImage *black, QxImage *dest) noexcept
 {
+    if (qx::refuse16(cyan, magenta, yellow, black, dest))
+        return dest;
     QX_PRECONDITION(cyan && magenta && yellow && black);
     if (!cyan || !isSeparation(cyan, cyan) || !isSeparation(magenta, cyan) ||
         !isSeparation(yellow, cyan) || !isSeparation(black, cyan))

@@ -14,6 +14,7 @@
 
 #include <FreeImage.h>
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -66,6 +67,8 @@ extern "C" {
 
 QX_API void qxAdjustBright(QxImage *image, double percentage) noexcept
 {
+    if (qx::refuse16(image))
+        return;
     QX_PRECONDITION(image);
     if (image && clampAmount(&percentage))
         throughFreeImage(image,
@@ -74,6 +77,8 @@ QX_API void qxAdjustBright(QxImage *image, double percentage) noexcept
 
 QX_API void qxAdjustContrast(QxImage *image, double percentage) noexcept
 {
+    if (qx::refuse16(image))
+        return;
     QX_PRECONDITION(image);
     if (image && clampAmount(&percentage))
         throughFreeImage(image,
@@ -82,6 +87,8 @@ QX_API void qxAdjustContrast(QxImage *image, double percentage) noexcept
 
 QX_API void qxAdjustGamma(QxImage *image, double gamma) noexcept
 {
+    if (qx::refuse16(image))
+        return;
     QX_PRECONDITION(image);
     if (image && clampAmount(&gamma))
         throughFreeImage(image, [=](FIBITMAP *b) { return FreeImage_AdjustGamma(b, gamma); });
@@ -89,6 +96,8 @@ QX_API void qxAdjustGamma(QxImage *image, double gamma) noexcept
 
 QX_API void qxAdjustCurve(QxImage *image, const uint8_t *pLut, int32_t channel) noexcept
 {
+    if (qx::refuse16(image))
+        return;
     QX_PRECONDITION(image && pLut);
     if (!image || !pLut)
         return;

@@ -3,6 +3,7 @@
 #include "convert_internal.h"
 #include "qx_pool.h"
 
+#include "qx_wide.h"
 #include <cstring>
 
 using namespace qx;
@@ -118,6 +119,8 @@ extern "C" {
 
 QX_API int32_t qxiCvt32To24(QxImage *image, uint32_t background, int32_t blend) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     clearError();
     if (!image || image->bVirtual || !usableAs(image, QIT_RGBA))
         return 0;
@@ -131,6 +134,8 @@ QX_API int32_t qxiCvt32To24(QxImage *image, uint32_t background, int32_t blend) 
 QX_API int32_t qxiCvt32To24Ex(const QxImage *src, QxImage *dst, uint32_t background,
                               int32_t blend) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return 0;
     clearError();
     if (!usableAs(src, QIT_RGBA) || !usableAs(dst, QIT_RGB) || src->width != dst->width ||
         src->height != dst->height)
@@ -145,6 +150,8 @@ QX_API int32_t qxiCvt32To24Ex(const QxImage *src, QxImage *dst, uint32_t backgro
 
 QX_API int32_t qxiCvt32To24E1(QxImage *image) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     clearError();
     if (!image || image->bVirtual || !usableAs(image, QIT_RGBA))
         return 0;

@@ -2,6 +2,7 @@
 // RGB / RGBA images merged from gray channels.
 #include "convert_internal.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cstring>
 
@@ -65,27 +66,37 @@ extern "C" {
 
 QX_API QxImage *qxiGetRedChannel(const QxImage *src, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return dst;
     return getChannel(src, kRed, dst);
 }
 
 QX_API QxImage *qxiGetGreenChannel(const QxImage *src, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return dst;
     return getChannel(src, kGreen, dst);
 }
 
 QX_API QxImage *qxiGetBlueChannel(const QxImage *src, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return dst;
     return getChannel(src, kBlue, dst);
 }
 
 QX_API QxImage *qxiGetAlphaChannel(const QxImage *src, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return dst;
     return getChannel(src, kAlpha, dst);
 }
 
 QX_API QxImage *qxiMergeRGB(const QxImage *red, const QxImage *green, const QxImage *blue,
                             QxImage *dst) noexcept
 {
+    if (qx::refuse16(red, green, blue, dst))
+        return dst;
     const QxImage *channels[3] = {blue, green, red}; // by byte index
     int32_t width = 0, height = 0;
     for (const QxImage *c : channels) {
@@ -117,6 +128,8 @@ QX_API QxImage *qxiMergeRGB(const QxImage *red, const QxImage *green, const QxIm
 QX_API QxImage *qxiMergeRGBA(const QxImage *red, const QxImage *green, const QxImage *blue,
                              const QxImage *alpha, QxImage *dst) noexcept
 {
+    if (qx::refuse16(red, green, blue, alpha, dst))
+        return dst;
     if (!isGrayUsable(red) || !isGrayUsable(green) || !isGrayUsable(blue) || !isAlphaUsable(alpha))
         return dst;
     if (!sameSize(red, green) || !sameSize(red, blue) || !sameSize(red, alpha))
@@ -136,6 +149,8 @@ QX_API QxImage *qxiMergeRGBA(const QxImage *red, const QxImage *green, const QxI
 
 QX_API QxImage *qxiMergeRGBAEx(const QxImage *rgb, const QxImage *alpha, QxImage *dst) noexcept
 {
+    if (qx::refuse16(rgb, alpha, dst))
+        return dst;
     if (!usableAs(rgb, QIT_RGB) || !isAlphaUsable(alpha) || !sameSize(rgb, alpha))
         return dst;
     if (dst && dst->imageType != QIT_RGBA)

@@ -2,6 +2,7 @@
 // their single channels and their merges from gray channels.
 #include "convert_internal.h"
 
+#include "qx_wide.h"
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -120,6 +121,8 @@ extern "C" {
 
 QX_API QxImage *qxiConvertRgbToHsv(const QxImage *src, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return dst;
     if (!usableAs(src, QIT_RGB))
         return dst;
     QxImage *out = sizedTarget(dst, QIT_HSV, src->width, src->height);
@@ -134,6 +137,8 @@ QX_API QxImage *qxiConvertRgbToHsv(const QxImage *src, QxImage *dst) noexcept
 
 QX_API QxImage *qxiConvertHsvToRgb(const QxImage *src, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return dst;
     if (!usableAs(src, QIT_HSV))
         return dst;
     QxImage *out = sizedTarget(dst, QIT_RGB, src->width, src->height);
@@ -148,6 +153,8 @@ QX_API QxImage *qxiConvertHsvToRgb(const QxImage *src, QxImage *dst) noexcept
 
 QX_API QxImage *qxiGetHsvChannel(const QxImage *src, int32_t which, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return dst;
     static constexpr float kScale[3] = {0.5f, 255.0f, 255.0f};
     if (which < 0 || which > 2)
         return dst;
@@ -157,6 +164,8 @@ QX_API QxImage *qxiGetHsvChannel(const QxImage *src, int32_t which, QxImage *dst
 QX_API QxImage *qxiMergeHSV(const QxImage *hue, const QxImage *saturation, const QxImage *value,
                             QxImage *dst) noexcept
 {
+    if (qx::refuse16(hue, saturation, value, dst))
+        return dst;
     // Hue bytes are half degrees; saturation and value are divided by 255.
     static constexpr float kHue[3] = {0.5f, 255.0f, 255.0f};
     QxImage *out = mergeFloat(hue, saturation, value, QIT_HSV, kHue, true, dst);
@@ -165,6 +174,8 @@ QX_API QxImage *qxiMergeHSV(const QxImage *hue, const QxImage *saturation, const
 
 QX_API QxImage *qxiConvertRgbToYCbCr(const QxImage *src, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return dst;
     if (!usableAs(src, QIT_RGB)) // read as 3-byte pixels: nothing else fits
         return dst;
     QxImage *out = sizedTarget(dst, QIT_YCBCR, src->width, src->height);
@@ -180,6 +191,8 @@ QX_API QxImage *qxiConvertRgbToYCbCr(const QxImage *src, QxImage *dst) noexcept
 
 QX_API QxImage *qxiConvertYCbCrToRgb(const QxImage *src, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return dst;
     if (!usableAs(src, QIT_YCBCR))
         return dst;
     QxImage *out = sizedTarget(dst, QIT_RGB, src->width, src->height);
@@ -192,11 +205,15 @@ QX_API QxImage *qxiConvertYCbCrToRgb(const QxImage *src, QxImage *dst) noexcept
 
 QX_API QxImage *qxiGetYCbCrChannel(const QxImage *src, int32_t which, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return dst;
     return floatChannel(src, QIT_YCBCR, which, 1.0f, dst);
 }
 
 QX_API QxImage *qxiMergeYCbCr(QxImage *y, QxImage *cb, QxImage *cr, QxImage *dst) noexcept
 {
+    if (qx::refuse16(y, cb, cr, dst))
+        return dst;
     for (QxImage *plane : {y, cb, cr})
         if (plane && plane->imageType == QIT_BIN)
             qxiCast(plane, QIT_GRAY);
@@ -204,13 +221,17 @@ QX_API QxImage *qxiMergeYCbCr(QxImage *y, QxImage *cb, QxImage *cr, QxImage *dst
     return mergeFloat(y, cb, cr, QIT_YCBCR, kOne, false, dst);
 }
 
-QX_API QxImage *qxiConvertRgbToYuv(const QxImage * /*src*/, QxImage * /*dst*/) noexcept
+QX_API QxImage *qxiConvertRgbToYuv(const QxImage *src, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return nullptr;
     return nullptr;
 }
 
-QX_API QxImage *qxiConvertYuvToRgb(const QxImage * /*src*/, QxImage * /*dst*/) noexcept
+QX_API QxImage *qxiConvertYuvToRgb(const QxImage *src, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return nullptr;
     return nullptr;
 }
 

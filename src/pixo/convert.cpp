@@ -1,6 +1,7 @@
 // convert.cpp - conversions between the ordinary types: qxiConvert by code,
 // qxiCast by target type, and gray from RGB by rule (qxiCvt24To8, Ex).
 #include "convert_internal.h"
+#include "qx_wide.h"
 
 using namespace qx;
 
@@ -166,6 +167,8 @@ QX_API int32_t qxiCast(QxImage *image, int32_t type) noexcept
 
 QX_API int32_t qxiCvt24To8(QxImage *image, int32_t rule) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     clearError();
     if (!image || image->imageType != QIT_RGB)
         return 0;
@@ -181,6 +184,8 @@ QX_API int32_t qxiCvt24To8(QxImage *image, int32_t rule) noexcept
 
 QX_API int32_t qxiCvt24To8Ex(const QxImage *src, QxImage *dst, int32_t rule) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return 0;
     clearError();
     if (!usableAs(src, QIT_RGB) || !usableAs(dst, QIT_GRAY) || src->width != dst->width ||
         src->height != dst->height)

@@ -2,6 +2,7 @@
 // from a typed numeric buffer scaled into 0..255 per channel.
 #include "convert_internal.h"
 
+#include "qx_wide.h"
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -70,6 +71,8 @@ extern "C" {
 
 QX_API void qxiFlood(QxImage *image, int32_t value) noexcept
 {
+    if (qx::refuse16(image))
+        return;
     if (!image || image->imageType > QIT_RGBA || !image->data.ptr || image->size <= 0)
         return;
     std::memset(image->data.ptr, value & 0xff, static_cast<size_t>(image->size));
@@ -106,6 +109,8 @@ QX_API void qxiFloodEx(QxImage *image, void *data, uint64_t dataLen) noexcept
 QX_API void qxiFloodMat(QxImage *image, int32_t dataType, const void *data,
                         uint64_t dataLen) noexcept
 {
+    if (qx::refuse16(image))
+        return;
     if (!image || (image->imageType != QIT_GRAY && image->imageType != QIT_RGB &&
                    image->imageType != QIT_RGBA))
         return;
@@ -164,6 +169,8 @@ QX_API void qxiFloodMat(QxImage *image, int32_t dataType, const void *data,
 
 QX_API int32_t qxiFloodMat2(QxImage *image, const QxMatrix *matrix) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     if (!image || !matrix)
         return -1;
     int32_t matrixChannels = QX_TYPE_CHANNELS(matrix->dataType);

@@ -3,6 +3,7 @@
 // its raw properties.
 #include "porta_internal.h"
 
+#include "qx_wide.h"
 #include <utility>
 
 using namespace qx;
@@ -194,6 +195,8 @@ QX_API int32_t qxLoadFromImagePageEx(const QxImagePage *page, QxImage *image) no
 
 QX_API QxImagePage *qxExportToImagePage(const QxImage *image) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     clearError();
     if (!image)
         return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImagePage *>(nullptr));

@@ -7,6 +7,7 @@
 // never beyond 256 entries.
 #include "porta_internal.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cstring>
 
@@ -189,6 +190,8 @@ QX_API QxImage *qxLoadBitmapInMemory(const struct tagBITMAPINFO *info, const voi
 QX_API int32_t qxLoadBitmapInMemoryEx(QxImage *image, const struct tagBITMAPINFO *info,
                                       const void *pixels, int32_t count) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     clearError();
     if (!image)
         return fail(QX_ERR_BAD_ARGUMENT, 0);

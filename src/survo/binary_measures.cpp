@@ -6,6 +6,7 @@
 //   qxHoughLine, qxHoughLineEx, qxHoughCircle, qxHoughCircleEx
 #include <qx/survo.h>
 
+#include "qx_wide.h"
 #include "region_stats.h"
 
 using namespace qx::survo;
@@ -74,6 +75,8 @@ extern "C" {
 
 QX_API int32_t qxArea(const QxImage *image, const QxMatrix *mask) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     Region r;
     if (!binaryRegion(image, mask, &r))
         return 0;
@@ -82,6 +85,8 @@ QX_API int32_t qxArea(const QxImage *image, const QxMatrix *mask) noexcept
 
 QX_API int32_t qxPerimeter(const QxImage *image, const QxMatrix *mask) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     QX_PRECONDITION(image);
     Region r;
     if (!binaryRegion(image, mask, &r))
@@ -99,6 +104,8 @@ QX_API int32_t qxPerimeter(const QxImage *image, const QxMatrix *mask) noexcept
 
 QX_API double qxDensity(const QxImage *image, const QxMatrix *mask, int32_t part) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     QX_PRECONDITION(image);
     Region r;
     if (!binaryRegion(image, mask, &r))
@@ -119,6 +126,8 @@ QX_API double qxDensity(const QxImage *image, const QxMatrix *mask, int32_t part
 
 QX_API __qx_rect qxGetBoundRect(const QxImage *image, const QxMatrix *mask) noexcept
 {
+    if (qx::refuse16(image))
+        return {};
     __qx_rect box = {0, 0, 0, 0};
     Region r;
     if (!binaryRegion(image, mask, &r))
@@ -141,6 +150,8 @@ QX_API __qx_rect qxGetBoundRect(const QxImage *image, const QxMatrix *mask) noex
 
 QX_API int32_t qxRetrievePosArray(const QxImage *image, __qx_point_ *out, int32_t capacity) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     Region r;
     if (!binaryRegion(image, nullptr, &r))
         return 0;
@@ -160,23 +171,33 @@ QX_API int32_t qxRetrievePosArray(const QxImage *image, __qx_point_ *out, int32_
     return n;
 }
 
-QX_API int32_t qxHoughLine(const QxImage *, const QxMatrix *, void *, int32_t) noexcept
+QX_API int32_t qxHoughLine(const QxImage *image, const QxMatrix *, void *, int32_t) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     return 0;
 }
 
-QX_API QxReadingBank *qxHoughLineEx(const QxImage *, const QxMatrix *, QxReadingBank *) noexcept
+QX_API QxReadingBank *qxHoughLineEx(const QxImage *image, const QxMatrix *,
+                                    QxReadingBank *) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     return nullptr;
 }
 
-QX_API int32_t qxHoughCircle(const QxImage *, const QxMatrix *, void *, int32_t) noexcept
+QX_API int32_t qxHoughCircle(const QxImage *image, const QxMatrix *, void *, int32_t) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     return 0;
 }
 
-QX_API QxReadingBank *qxHoughCircleEx(const QxImage *, const QxMatrix *, QxReadingBank *) noexcept
+QX_API QxReadingBank *qxHoughCircleEx(const QxImage *image, const QxMatrix *,
+                                      QxReadingBank *) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     return nullptr;
 }
 

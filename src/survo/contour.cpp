@@ -7,6 +7,7 @@
 #include "qx_guard.h"
 #include "qx_internal.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -125,6 +126,8 @@ QX_API QxContour *qxCloneContour(const QxContour *contour) noexcept
 QX_API QxSequence *qxFindContours(const QxImage *image, int32_t method, int32_t retrieval,
                                   int32_t param, int32_t keep) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     if (image == nullptr || image->imageType != QIT_BIN || image->width <= 2 || image->height <= 2)
         return nullptr;
     // The collections report through the last error; this library leaves

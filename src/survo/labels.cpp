@@ -20,6 +20,7 @@
 #include "qx_seglab.h"
 #include "stats_internal.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -401,6 +402,8 @@ extern "C" {
 
 QX_API QxMatrix *qxConvertBinToLabel(const QxImage *image, int32_t *maxLabel) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     KeepLastError keep; // the matrix library reports through it
     if (maxLabel)
         *maxLabel = 0;
@@ -419,6 +422,8 @@ QX_API QxMatrix *qxConvertBinToLabel(const QxImage *image, int32_t *maxLabel) no
 QX_API QxMatrix *qxConvertBinToLabelE2(const QxImage *image, int32_t eightConnected,
                                        int32_t *count) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     KeepLastError keep; // the matrix library reports through it
     if (count)
         *count = 0;
@@ -435,6 +440,8 @@ QX_API QxMatrix *qxConvertBinToLabelE2(const QxImage *image, int32_t eightConnec
 QX_API QxLabelNode *qxConvertBinToLabelE1(const QxImage *image, int32_t eightConnected,
                                           int32_t *count) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     KeepLastError keep; // the matrix library reports through it
     if (count)
         *count = 0;
@@ -448,8 +455,10 @@ QX_API QxLabelNode *qxConvertBinToLabelE1(const QxImage *image, int32_t eightCon
     return head.release();
 }
 
-QX_API QxMatrix *qxConvertBinToLabelE3(const QxImage *, int32_t, int32_t *) noexcept
+QX_API QxMatrix *qxConvertBinToLabelE3(const QxImage *image, int32_t, int32_t *) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     return nullptr;
 }
 

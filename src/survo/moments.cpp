@@ -10,6 +10,7 @@
 #include "qx_internal.h"
 #include "qx_pool.h"
 
+#include "qx_wide.h"
 #include <cmath>
 
 namespace {
@@ -94,6 +95,8 @@ extern "C" {
 
 QX_API __qx_point_f_ qxCentroid(const QxImage *image, int32_t value) noexcept
 {
+    if (qx::refuse16(image))
+        return {};
     QX_PRECONDITION(image != nullptr); // "image"
     if (!binary(image))
         return {-1.0f, -1.0f};
@@ -106,6 +109,8 @@ QX_API __qx_point_f_ qxCentroid(const QxImage *image, int32_t value) noexcept
 
 QX_API double qxSlope(const QxImage *image, int32_t value) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     QX_PRECONDITION(image != nullptr); // "image"
     if (!binary(image))
         return 0.0;
@@ -121,6 +126,8 @@ QX_API double qxSlope(const QxImage *image, int32_t value) noexcept
 
 QX_API double qxCircular(const QxImage *image, int32_t value) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     QX_PRECONDITION(image != nullptr); // "image"
     if (!binary(image))
         return -1.0;
@@ -137,6 +144,8 @@ QX_API double qxCircular(const QxImage *image, int32_t value) noexcept
 
 QX_API __qx_box2d_ qxGetBoundBox(const QxImage *image, int32_t value) noexcept
 {
+    if (qx::refuse16(image))
+        return {};
     QX_PRECONDITION(image != nullptr); // "image"
     const __qx_box2d_ none{0, 0, 0, 0, 0};
     if (!binary(image))
@@ -161,6 +170,8 @@ QX_API __qx_box2d_ qxGetBoundBox(const QxImage *image, int32_t value) noexcept
 
 QX_API __qx_box2d_ qxGetBoundBoxE1(QxImage *image, int32_t by, int32_t keepBorder) noexcept
 {
+    if (qx::refuse16(image))
+        return {};
     const __qx_box2d_ none{0, 0, 0, 0, 0};
     if (!binary(image))
         return none;
@@ -183,6 +194,8 @@ extern "C" {
 QX_API int32_t qxFitEllipse(QxImage *image, __qx_box2d_ *ellipse, double *meanError,
                             double *maxError, double *minError) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     QX_PRECONDITION(image != nullptr); // "image"
     if (!binary(image))
         return 0;

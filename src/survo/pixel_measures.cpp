@@ -6,6 +6,7 @@
 
 #include "stats_internal.h"
 
+#include "qx_wide.h"
 #include <cmath>
 
 using namespace qx::survo;
@@ -50,6 +51,8 @@ extern "C" {
 QX_API int32_t qxFindPolar(const QxImage *image, const QxMatrix *mask, int32_t *pos,
                            int32_t findMin) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     if (!image)
         return -1;
     if (image->imageType == QIT_BIN)
@@ -64,6 +67,8 @@ QX_API int32_t qxFindPolar(const QxImage *image, const QxMatrix *mask, int32_t *
 
 QX_API double qxGetClearness(const QxImage *image) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     QX_PRECONDITION(image);
     Plane p;
     if (!image || image->imageType != QIT_GRAY || !planeOf(image, 1, &p))
@@ -87,6 +92,8 @@ QX_API double qxGetClearness(const QxImage *image) noexcept
 // from the true mean.
 QX_API float qxGetLum(const QxImage *image) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     Plane p;
     if (!image || image->imageType != QIT_RGB || !planeOf(image, 3, &p))
         return 0.0f;

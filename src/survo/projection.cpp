@@ -11,6 +11,7 @@
 #include "pixel_loops.h"
 #include "region_stats.h"
 
+#include "qx_wide.h"
 #include <cstring>
 
 using namespace qx::survo;
@@ -262,6 +263,8 @@ extern "C" {
 QX_API int32_t qxProject(const QxImage *image, const QxMatrix *mask, int32_t dir, int32_t *values,
                          int32_t capacity) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     Region r;
     if (!image || image->imageType <= 0)
         return 0;
@@ -289,6 +292,8 @@ QX_API int32_t qxProject(const QxImage *image, const QxMatrix *mask, int32_t dir
 QX_API int32_t qxProjectE1(const QxImage *image, const QxMatrix *mask, int32_t dir, double *values,
                            int32_t capacity) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     Region r;
     if (!image || image->imageType <= 0)
         return 0;

@@ -11,6 +11,7 @@
 
 #include "region_stats.h"
 
+#include "qx_wide.h"
 #include <cmath>
 
 using namespace qx::survo;
@@ -113,6 +114,8 @@ extern "C" {
 QX_API QxReadingBank *qxSummaryEx(const QxImage *image, const QxMatrix *mask,
                                   QxReadingBank *bank) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     KeepLastError keep;
     return perChannel(
         image, mask, bank, bank,
@@ -123,6 +126,8 @@ QX_API QxReadingBank *qxSummaryEx(const QxImage *image, const QxMatrix *mask,
 QX_API QxReadingBank *qxAverageEx(const QxImage *image, const QxMatrix *mask,
                                   QxReadingBank *bank) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     KeepLastError keep;
     return perChannel(
         image, mask, bank, nullptr, [](const Moments &m, const uint64_t *) { return m.mean; },
@@ -132,6 +137,8 @@ QX_API QxReadingBank *qxAverageEx(const QxImage *image, const QxMatrix *mask,
 QX_API QxReadingBank *qxVarianceEx(const QxImage *image, const QxMatrix *mask,
                                    QxReadingBank *bank) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     KeepLastError keep;
     return perChannel(
         image, mask, bank, nullptr,
@@ -143,6 +150,8 @@ QX_API QxReadingBank *qxVarianceEx(const QxImage *image, const QxMatrix *mask,
 QX_API QxReadingBank *qxCountPixelsEx(const QxImage *image, const QxMatrix *mask,
                                       QxReadingBank *bank) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     KeepLastError keep;
     BankFill fill(bank, false);
     if (!fill.ready() || !image)
@@ -164,6 +173,8 @@ QX_API QxReadingBank *qxCountPixelsEx(const QxImage *image, const QxMatrix *mask
 QX_API QxReadingBank *qxHistogramEx(const QxImage *image, const QxMatrix *mask,
                                     QxReadingBank *bank) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     KeepLastError keep;
     BankFill fill(bank, false);
     if (!fill.ready())
@@ -185,6 +196,8 @@ QX_API QxReadingBank *qxHistogramEx(const QxImage *image, const QxMatrix *mask,
 QX_API QxReadingBank *qxProfileEx(const QxImage *image, const QxMatrix *mask,
                                   QxReadingBank *bank) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     KeepLastError keep;
     BankFill fill(bank, true);
     if (!fill.ready() || !image || image->imageType > 8)
@@ -205,6 +218,8 @@ QX_API QxReadingBank *qxProfileEx(const QxImage *image, const QxMatrix *mask,
 QX_API QxReadingBank *qxProjectEx(const QxImage *image, const QxMatrix *mask, int32_t dir,
                                   QxReadingBank *bank) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     KeepLastError keep;
     if (!image)
         return nullptr;

@@ -7,6 +7,7 @@
 
 #include "region_stats.h"
 
+#include "qx_wide.h"
 #include <cmath>
 
 using namespace qx::survo;
@@ -53,12 +54,16 @@ extern "C" {
 
 QX_API uint32_t qxSummary(const QxImage *image, const QxMatrix *mask) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     uint64_t sum = 0;
     return exactSum(image, mask, &sum) ? static_cast<uint32_t>(sum) : 0u;
 }
 
 QX_API int32_t qxSummaryE1(const QxImage *image, __qx_rect r) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     qx::survo::Plane p;
     if (!isBinOrGray(image) || !planeOf(image, 1, &p))
         return 0;
@@ -80,6 +85,8 @@ QX_API int32_t qxSummaryE1(const QxImage *image, __qx_rect r) noexcept
 
 QX_API double qxSummaryF64(const QxImage *image, const QxMatrix *mask) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     uint64_t sum = 0;
     return exactSum(image, mask, &sum) ? static_cast<double>(sum) : 0.0;
 }
@@ -88,6 +95,8 @@ QX_API double qxSummaryF64(const QxImage *image, const QxMatrix *mask) noexcept
 // images and give a wrong mean.
 QX_API double qxAverage(const QxImage *image, const QxMatrix *mask) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     Region r;
     if (!isCodeOneToEight(image) || !regionOf(image, 1, mask, MaskFit::Equal, &r))
         return 0.0;
@@ -99,6 +108,8 @@ QX_API double qxAverage(const QxImage *image, const QxMatrix *mask) noexcept
 
 QX_API double qxVariance(const QxImage *image, const QxMatrix *mask) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     Moments m;
     if (!isCodeOneToEight(image) || !oneChannelMoments(image, mask, &m) || m.count == 0)
         return 0.0;
@@ -108,6 +119,8 @@ QX_API double qxVariance(const QxImage *image, const QxMatrix *mask) noexcept
 QX_API int32_t qxProfile(const QxImage *image, const QxMatrix *mask, double *out,
                          int32_t n) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     Moments m;
     if (n < 1 || !out || !image || image->imageType > 8 || !oneChannelMoments(image, mask, &m))
         return 0;
@@ -125,6 +138,8 @@ QX_API int32_t qxProfile(const QxImage *image, const QxMatrix *mask, double *out
 
 QX_API int32_t qxCountPixels(const QxImage *image, const QxMatrix *mask) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     Region r;
     if (!image || image->imageType > 8 || !regionOf(image, 1, mask, MaskFit::Cover, &r))
         return 0;

@@ -5,6 +5,7 @@
 #include "qx_rows.h"
 #include "trax_internal.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cmath>
 
@@ -318,6 +319,8 @@ extern "C" {
 
 QX_API void qctShot(QxCut *cut, const QxImage *image, double dx, double dy) noexcept
 {
+    if (qx::refuse16(image))
+        return;
     if (!shootable(cut, image))
         return;
     const int32_t n = channelsOf(image);
@@ -334,6 +337,8 @@ QX_API void qctShot(QxCut *cut, const QxImage *image, double dx, double dy) noex
 QX_API void qctShotE1(QxCut *cut, const QxImage *image, double dx, double dy,
                       const QxMask *mask) noexcept
 {
+    if (qx::refuse16(image))
+        return;
     if (shootable(cut, image))
         shootMaskedAny<false>(cut, image, dx, dy, mask);
 }
@@ -341,6 +346,8 @@ QX_API void qctShotE1(QxCut *cut, const QxImage *image, double dx, double dy,
 QX_API void qctShotE2(QxCut *cut, const QxImage *image, double dx, double dy, int32_t nearest,
                       const QxMask *mask) noexcept
 {
+    if (qx::refuse16(image))
+        return;
     if (!shootable(cut, image))
         return;
     if (nearest)

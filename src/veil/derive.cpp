@@ -3,6 +3,7 @@
 
 #include "qx_image.h"
 
+#include "qx_wide.h"
 #include <cstring>
 
 using namespace qx;
@@ -134,6 +135,8 @@ QX_API QxImage *qmkDeriveImage(const QxMask *mask) noexcept
 
 QX_API QxImage *qmkDeriveImageEx(const QxMask *mask, QxImage *image, int32_t saturate) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     if (!image)
         return qmkDeriveImage(mask);
     if (!maskUsable(mask) || ordinaryPixelBytes(image->imageType) == 0)
@@ -179,6 +182,8 @@ QX_API QxMask *qmkDeriveMask(const QxImage *image) noexcept
 QX_API QxMask *qmkDeriveMaskEx(const QxImage *image, uint32_t key, int32_t rule,
                                QxMask *mask) noexcept
 {
+    if (qx::refuse16(image))
+        return nullptr;
     clearError();
     if (!image)
         return fail(QX_ERR_BAD_ARGUMENT, mask);

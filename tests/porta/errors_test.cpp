@@ -129,15 +129,16 @@ TEST(LoadErrors, MemoryTable)
     EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_ARGUMENT);
 }
 
-// 16-bit gray and 48-bit colour bitmaps are not FreeImage's standard type:
+// 48-bit colour and float bitmaps are not FreeImage's standard type:
 // refused by the new-image loads; the Ex forms take colour through the
-// 24-bit conversion and refuse gray, which has no such conversion.
+// 24-bit conversion and refuse float, which has no such conversion.  16-bit
+// gray loads as QIT_GRAY16 by both, its values as they are.
 TEST(LoadErrors, NonStandardBitmaps)
 {
     struct Case {
         FREE_IMAGE_TYPE type;
         int32_t exResult;
-    } cases[] = {{FIT_UINT16, 0}, {FIT_RGB16, 1}, {FIT_RGBA16, 1}, {FIT_FLOAT, 0}};
+    } cases[] = {{FIT_UINT16, 1}, {FIT_RGB16, 1}, {FIT_RGBA16, 1}, {FIT_FLOAT, 0}};
     for (const Case &c : cases) {
         Bitmap bmp(FreeImage_AllocateT(c.type, 5, 4));
         std::memset(FreeImage_GetBits(bmp.get()), 0x40, FreeImage_GetPitch(bmp.get()) * 4);
@@ -147,13 +148,23 @@ TEST(LoadErrors, NonStandardBitmaps)
         BYTE *data;
         DWORD size;
         FreeImage_AcquireMemory(mem, &data, &size);
-        EXPECT_EQ(qxLoadImageInMemory(data, static_cast<int32_t>(size), -1, 0), nullptr);
-        EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_TYPE);
+        Image loaded(qxLoadImageInMemory(data, static_cast<int32_t>(size), -1, 0));
+        if (c.type == FIT_UINT16) {
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(loaded->imageType, QIT_GRAY16);
+            EXPECT_EQ(row(loaded.get(), 3)[9], 0x40);
+        } else {
+            EXPECT_EQ(loaded, nullptr) << c.type;
+            EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_TYPE);
+        }
         Image into(qxCreateImage(QIT_GRAY, 1, 1));
         EXPECT_EQ(qxLoadImageInMemoryEx(into.get(), data, static_cast<int32_t>(size), -1, 0),
                   c.exResult)
             << c.type;
-        if (c.exResult) {
+        if (c.type == FIT_UINT16) {
+            EXPECT_EQ(into->imageType, QIT_GRAY16);
+            EXPECT_EQ(into->width, 5);
+        } else if (c.exResult) {
             EXPECT_EQ(into->imageType, QIT_RGB);
             EXPECT_EQ(into->width, 5);
             EXPECT_EQ(row(into.get(), 3)[14], 0x40);

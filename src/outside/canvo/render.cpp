@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -290,6 +291,8 @@ extern "C" {
 QX_API int32_t qxgRenderToImage(const QxgContext *context, QxImage *image,
                                 int32_t background) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     int bpp = 0;
     if (!context || !renderable(image, &bpp))
         return 0;

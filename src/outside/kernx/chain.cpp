@@ -6,6 +6,7 @@
 #include "qx_rows.h"
 #include "tracer.h"
 
+#include "qx_wide.h"
 #include <cstring>
 #include <new>
 
@@ -93,6 +94,8 @@ extern "C" {
 QX_API int32_t iqxGetContourChain(const QxImage *image, int32_t flag, int32_t mode, int32_t param,
                                   QxSequence *seq) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     kernx::TraceOptions opt;
     if (!usableBinary(image) || seq == nullptr || seq->kind != QX_KIND_SEQUENCE ||
         !kernx::decodeOptions(flag, mode, param, &opt))

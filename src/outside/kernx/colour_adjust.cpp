@@ -2,6 +2,7 @@
 // changes) and iqxAdjustBrightYIQ (luma offset and chroma gains).
 #include "enhance.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cmath>
 
@@ -125,6 +126,8 @@ extern "C" {
 
 QX_API int32_t iqxAdjustHSV(QxImage *image, int32_t component, double amount) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     if (!image || component < 0 || component > 2 || !std::isfinite(amount))
         return QX_ERR_BAD_ARGUMENT;
     if (component != 0 && (amount < -100.0 || amount > 100.0))
@@ -145,6 +148,8 @@ QX_API int32_t iqxAdjustHSV(QxImage *image, int32_t component, double amount) no
 QX_API int32_t iqxAdjustBrightYIQ(QxImage *image, int32_t brightness, int32_t iGain,
                                   int32_t qGain) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     if (!image)
         return QX_ERR_BAD_ARGUMENT;
     if (brightness < -255 || brightness > 255 || iGain < -100 || iGain > 100 || qGain < -100 ||

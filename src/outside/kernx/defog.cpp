@@ -14,6 +14,7 @@
 
 #include "qx_guard.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -247,6 +248,8 @@ extern "C" {
 
 QX_API int32_t iqxDefog(QxImage *image) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     if (!image)
         return QX_ERR_BAD_ARGUMENT;
     if (int32_t bad = qx::kernx::checkImage(image, qx::kernx::kGray | qx::kernx::kColour))

@@ -13,6 +13,7 @@
 #include "qx_cpu.h"
 #include "qx_guard.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -162,11 +163,15 @@ extern "C" {
 
 QX_API int32_t iqxBlurGs(QxImage *image, int32_t strength) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     return qx::kernx::gaussInPlace(image, strength, false);
 }
 
 QX_API int32_t iqxSharpenGs(QxImage *image, int32_t strength) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     return qx::kernx::gaussInPlace(image, strength, true);
 }
 

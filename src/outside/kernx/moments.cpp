@@ -1,5 +1,6 @@
 // moments.cpp - iqxCalcMoment: raw moments m00, m01, m10 of a one-byte
 // image, summed exactly in integers.
+#include "qx_wide.h"
 #include <qx/kernx.h>
 
 namespace {
@@ -31,6 +32,8 @@ extern "C" {
 
 QX_API int32_t iqxCalcMoment(const QxImage *image, double *m00, double *m01, double *m10) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     auto put = [&](double a, double b, double c) {
         if (m00)
             *m00 = a;

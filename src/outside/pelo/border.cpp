@@ -9,6 +9,7 @@
 
 #include "pelo_internal.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -78,6 +79,8 @@ extern "C" {
 
 QX_API int32_t qxRemoveBorder(QxImage *image) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     if (usableImage(image) != 1 || image->imageType != QIT_BIN)
         return -1;
     try {

@@ -3,6 +3,7 @@
 
 #include "pelo_internal.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cstring>
 
@@ -35,6 +36,8 @@ QX_API int32_t qxCopyPixels(const QxImage *src, int32_t x, int32_t y, int32_t wi
                             QxImage *dst, int32_t dx, int32_t dy, int32_t dwidth,
                             int32_t dheight) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return 0;
     int32_t bpp = usableImage(src);
     if (bpp == 0 || usableImage(dst) != bpp || src->imageType != dst->imageType)
         return -1;

@@ -9,6 +9,7 @@
 
 #include "pelo_internal.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 
 using namespace pelo;
@@ -34,6 +35,8 @@ extern "C" {
 
 QX_API int32_t qxSetLine(QxImage *image, __qx_point_ p1, __qx_point_ p2, int32_t value) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     int32_t bpp = usableImage(image);
     if (bpp == 0)
         return -1;

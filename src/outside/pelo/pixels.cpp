@@ -4,6 +4,7 @@
 
 #include "pelo_internal.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 
 using namespace pelo;
@@ -12,6 +13,8 @@ extern "C" {
 
 QX_API int32_t qxGetPixel(const QxImage *image, int32_t x, int32_t y) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     int32_t bpp = usableImage(image);
     if (bpp == 0 || !inside(image, x, y))
         return -1;
@@ -20,6 +23,8 @@ QX_API int32_t qxGetPixel(const QxImage *image, int32_t x, int32_t y) noexcept
 
 QX_API int32_t qxSetPixel(QxImage *image, int32_t x, int32_t y, int32_t value) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     int32_t bpp = usableImage(image);
     if (bpp == 0)
         return -1;
@@ -32,6 +37,8 @@ QX_API int32_t qxSetPixel(QxImage *image, int32_t x, int32_t y, int32_t value) n
 QX_API int32_t qxSetPixelE1(QxImage *image, const __qx_point_ *points, int32_t count, int32_t dx,
                             int32_t dy, int32_t value) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     int32_t bpp = usableImage(image);
     if (bpp == 0 || (points == nullptr && count > 0))
         return -1;
@@ -50,6 +57,8 @@ QX_API int32_t qxSetPixelE1(QxImage *image, const __qx_point_ *points, int32_t c
 
 QX_API int32_t qxSetPixelEx(QxImage *image, int32_t level, int32_t value, int32_t above) noexcept
 {
+    if (qx::refuse16(image))
+        return 0;
     if (usableImage(image) != 1)
         return -1;
     const uint8_t v = static_cast<uint8_t>(std::clamp(value, 0, 255));

@@ -9,6 +9,7 @@
 
 #include "pelo_internal.h"
 
+#include "qx_wide.h"
 #include <algorithm>
 #include <cmath>
 
@@ -109,6 +110,8 @@ extern "C" {
 QX_API int32_t qxWarp(const QxImage *src, const __qx_point_f_ *srcQuad,
                       const __qx_point_f_ *dstQuad, QxImage *dst) noexcept
 {
+    if (qx::refuse16(src, dst))
+        return 0;
     int32_t bpp = usableImage(src);
     if (bpp == 0 || usableImage(dst) != bpp || src->imageType != dst->imageType ||
         src->data.ptr == dst->data.ptr || srcQuad == nullptr || dstQuad == nullptr)
