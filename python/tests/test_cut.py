@@ -116,7 +116,7 @@ def test_paths_grow_linearly_with_the_number_of_paths():
 
     def best(cut):
         times = []
-        for _ in range(3):
+        for _ in range(5):
             start = time.thread_time()
             paths = cut.paths()
             times.append(time.thread_time() - start)
@@ -125,4 +125,6 @@ def test_paths_grow_linearly_with_the_number_of_paths():
 
     small, large = rake(20000), rake(80000)
     best(small)  # warm up
-    assert best(large) < 8 * best(small)
+    # Linear is 4x and a walk per path 16x: 11x sits between them with room
+    # for the cache and frequency effects of a loaded machine.
+    assert best(large) < 11 * best(small)
