@@ -72,7 +72,8 @@
  *   QX_ERR_BAD_SIZE      past the size limit; a template wider or higher
  *                        than QX_SHAPE_MAX_SIDE or smaller than 8 x 8; a
  *                        scene smaller than the model at its smallest
- *                        scale; a buffer too small for a saved model
+ *                        scale or larger than QX_SHAPE_MAX_SCENE_PIXELS; a
+ *                        buffer too small for a saved model
  *   QX_ERR_NO_MEMORY     memory ran out
  *   QX_ERR_LOAD_FAILED   a file or block that is not a shape model, was
  *                        cut short or damaged (its checksum or contents
@@ -108,6 +109,9 @@ QX_BEGIN_DECLS
 #define QX_SHAPE_MAX_SIDE 4096
 #define QX_SHAPE_MAX_LEVELS 8
 #define QX_SHAPE_MIN_POINTS 8
+/* The most pixels a scene may have (2^27; a search holds about 20 bytes
+ * per scene pixel while it runs). */
+#define QX_SHAPE_MAX_SCENE_PIXELS ((int64_t)1 << 27)
 
 /* A shape model; opaque. */
 typedef struct QxShapeModel QxShapeModel;

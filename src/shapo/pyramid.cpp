@@ -41,33 +41,92 @@ GrayPlane halve(const GrayPlane &src)
     return out;
 }
 
-Gradient sobel(const GrayPlane &src)
+namespace {
+
+constexpr int32_t kTile = 32;
+
+// Sobel / 4 over rows y0..y1 - 1 and columns x0..x1 - 1 of g (the outer ring
+// of the plane is 0).
+void sobelRows(const GrayPlane &src, Gradient &g, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+{
+    const int32_t w = src.width;
+    for (int32_t y = y0; y < y1; ++y) {
+        float *gx = g.gx.data() + static_cast<size_t>(y) * w;
+        float *gy = g.gy.data() + static_cast<size_t>(y) * w;
+        float *m = g.mag.data() + static_cast<size_t>(y) * w;
+        if (y == 0 || y + 1 >= src.height) {
+            for (int32_t x = x0; x < x1; ++x)
+                gx[x] = gy[x] = m[x] = 0.0f;
+            continue;
+        }
+        const uint8_t *u = src.px.data() + static_cast<size_t>(y - 1) * w;
+        const uint8_t *c = u + w;
+        const uint8_t *d = c + w;
+        const int32_t from = x0 > 1 ? x0 : 1, to = x1 < w - 1 ? x1 : w - 1;
+        for (int32_t x = x0; x < from; ++x)
+            gx[x] = gy[x] = m[x] = 0.0f;
+        for (int32_t x = from; x < to; ++x) {
+            const int32_t sx =
+                (u[x + 1] + 2 * c[x + 1] + d[x + 1]) - (u[x - 1] + 2 * c[x - 1] + d[x - 1]);
+            const int32_t sy = (d[x - 1] + 2 * d[x] + d[x + 1]) - (u[x - 1] + 2 * u[x] + u[x + 1]);
+            const float fx = static_cast<float>(sx) * 0.25f, fy = static_cast<float>(sy) * 0.25f;
+            gx[x] = fx;
+            gy[x] = fy;
+            m[x] = std::sqrt(fx * fx + fy * fy);
+        }
+        for (int32_t x = to > from ? to : from; x < x1; ++x)
+            gx[x] = gy[x] = m[x] = 0.0f;
+    }
+}
+
+Gradient allocate(const GrayPlane &src)
 {
     Gradient g;
     g.width = src.width;
     g.height = src.height;
     const size_t n = static_cast<size_t>(src.width) * src.height;
-    g.gx.assign(n, 0.0f);
-    g.gy.assign(n, 0.0f);
-    g.mag.assign(n, 0.0f);
-    const int32_t w = src.width;
-    for (int32_t y = 1; y + 1 < src.height; ++y) {
-        const uint8_t *u = src.px.data() + static_cast<size_t>(y - 1) * w;
-        const uint8_t *c = u + w;
-        const uint8_t *d = c + w;
-        float *gx = g.gx.data() + static_cast<size_t>(y) * w;
-        float *gy = g.gy.data() + static_cast<size_t>(y) * w;
-        float *m = g.mag.data() + static_cast<size_t>(y) * w;
-        for (int32_t x = 1; x + 1 < w; ++x) {
-            const int32_t sx =
-                (u[x + 1] + 2 * c[x + 1] + d[x + 1]) - (u[x - 1] + 2 * c[x - 1] + d[x - 1]);
-            const int32_t sy = (d[x - 1] + 2 * d[x] + d[x + 1]) - (u[x - 1] + 2 * u[x] + u[x + 1]);
-            gx[x] = static_cast<float>(sx) * 0.25f;
-            gy[x] = static_cast<float>(sy) * 0.25f;
-            m[x] = std::sqrt(gx[x] * gx[x] + gy[x] * gy[x]);
-        }
-    }
+    g.gx.resize(n);
+    g.gy.resize(n);
+    g.mag.resize(n);
     return g;
+}
+
+} // namespace
+
+Gradient sobel(const GrayPlane &src)
+{
+    Gradient g = allocate(src);
+    sobelRows(src, g, 0, src.width, 0, src.height);
+    return g;
+}
+
+Gradient sobelLazy(const GrayPlane &src)
+{
+    Gradient g = allocate(src);
+    g.src = &src;
+    g.tilesX = (src.width + kTile - 1) / kTile;
+    const int32_t tilesY = (src.height + kTile - 1) / kTile;
+    g.done.assign(static_cast<size_t>(g.tilesX) * tilesY, 0);
+    return g;
+}
+
+void Gradient::ensure(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    if (!src)
+        return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, width - 1);
+    y1 = std::min(y1, height - 1);
+    for (int32_t ty = y0 / kTile; ty <= y1 / kTile && y0 <= y1; ++ty)
+        for (int32_t tx = x0 / kTile; tx <= x1 / kTile && x0 <= x1; ++tx) {
+            uint8_t &flag = done[static_cast<size_t>(ty) * tilesX + tx];
+            if (flag)
+                continue;
+            sobelRows(*src, *this, tx * kTile, std::min(width, (tx + 1) * kTile), ty * kTile,
+                      std::min(height, (ty + 1) * kTile));
+            flag = 1;
+        }
 }
 
 float magnitudeAt(const Gradient &g, double x, double y)
@@ -96,7 +155,7 @@ bool gradientAt(const Gradient &g, double x, double y, double &gx, double &gy)
     const int32_t y0 = std::min(static_cast<int32_t>(y), g.height - 2);
     const double fx = x - x0, fy = y - y0;
     const size_t i = static_cast<size_t>(y0) * g.width + x0, j = i + g.width;
-    auto lerp2 = [&](const std::vector<float> &p) {
+    auto lerp2 = [&](const FloatPlane &p) {
         const double top = p[i] + (p[i + 1] - p[i]) * fx;
         const double bottom = p[j] + (p[j + 1] - p[j]) * fx;
         return top + (bottom - top) * fy;

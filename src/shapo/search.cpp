@@ -82,8 +82,9 @@ struct Searcher {
     const QxShapeModelParams &par;
     double minScore;
     int32_t levels = 0;
-    DirPlanes top;               // the top level's unit directions
-    std::vector<Gradient> grads; // per level, for the refinement
+    DirPlanes top; // the top level's unit directions
+    std::vector<GrayPlane> pyramid;
+    mutable std::vector<Gradient> grads; // per level, for the refinement
     float floor = 0;
 
     Searcher(const QxShapeModel &m, double score) : model(m), par(m.params), minScore(score) {}
@@ -101,7 +102,7 @@ struct Searcher {
     }
     double foldScale(double s) const { return std::clamp(s, par.scaleMin, par.scaleMax); }
 
-    void buildScene(const GrayPlane &scene)
+    void buildScene(GrayPlane &&scene)
     {
         levels = par.numLevels;
         // A level narrower or lower than 4 pixels holds nothing to search.
@@ -109,12 +110,17 @@ struct Searcher {
                ((scene.width >> (levels - 1)) < 4 || (scene.height >> (levels - 1)) < 4))
             --levels;
         floor = static_cast<float>(std::max(1.0, par.minContrast * kSceneFloorShare));
+        // Every level below the top is read only near candidates: its
+        // gradient is computed tile by tile as they ask (settle).
+        pyramid.resize(static_cast<size_t>(levels));
         grads.resize(static_cast<size_t>(levels));
-        GrayPlane level = scene;
         for (int32_t l = 0; l < levels; ++l) {
-            if (l > 0)
-                level = halve(level);
-            grads[static_cast<size_t>(l)] = sobel(level);
+            const size_t i = static_cast<size_t>(l);
+            pyramid[i] = l == 0 ? std::move(scene) : halve(pyramid[i - 1]);
+        }
+        for (int32_t l = 0; l < levels; ++l) {
+            const size_t i = static_cast<size_t>(l);
+            grads[i] = l == levels - 1 ? sobel(pyramid[i]) : sobelLazy(pyramid[i]);
         }
         // Only the top level is scanned at every position, through padded
         // planes of unit directions; the levels below are read point by
@@ -323,7 +329,14 @@ struct Searcher {
     // when it fails from there too (p is then the climbed pose).
     bool settle(int32_t level, Pose &p) const
     {
-        const Gradient &g = grads[static_cast<size_t>(level)];
+        Gradient &g = grads[static_cast<size_t>(level)];
+        // Everything the climb (at most 16 steps) and the refinement (its
+        // reach and the edge windows) may read around the pose.
+        const int32_t margin =
+            static_cast<int32_t>(std::ceil(levelRadius(model.levels[level]) * par.scaleMax)) + 28;
+        const int32_t cx = static_cast<int32_t>(std::lround(p.x)),
+                      cy = static_cast<int32_t>(std::lround(p.y));
+        g.ensure(cx - margin, cy - margin, cx + margin, cy + margin);
         Pose r = p;
         if (!refinePose(model, level, g, floor, 2.0, r)) {
             climb(level, p);
@@ -485,7 +498,8 @@ QX_API int32_t qxFindShapeModel(const QxShapeModel *model, const QxImage *scene,
     }
     const QxShapeModelParams &par = model->params;
     if (scene->width < std::ceil(model->width * par.scaleMin) ||
-        scene->height < std::ceil(model->height * par.scaleMin)) {
+        scene->height < std::ceil(model->height * par.scaleMin) ||
+        static_cast<int64_t>(scene->width) * scene->height > QX_SHAPE_MAX_SCENE_PIXELS) {
         qxeSetLastError(QX_ERR_BAD_SIZE);
         return -1;
     }
@@ -497,7 +511,7 @@ QX_API int32_t qxFindShapeModel(const QxShapeModel *model, const QxImage *scene,
         }
         const int32_t want = std::min(maxMatches, capacity);
         Searcher searcher(*model, minScore);
-        searcher.buildScene(plane);
+        searcher.buildScene(std::move(plane));
         std::vector<Pose> found = searcher.run(want);
         // Best first; an instance overlapping a better one by more than
         // maxOverlap of the smaller box gives way.

@@ -7,6 +7,8 @@
 #include <qx/shapo.h>
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace qx::shapo {
@@ -36,13 +38,37 @@ bool planeFromImage(const QxImage *img, GrayPlane &out);
 // (the last odd row or column is dropped).
 GrayPlane halve(const GrayPlane &src);
 
+// Storage that a resize leaves uninitialised, so a large plane whose parts
+// are never computed never touches its memory.
+template <typename T> struct UninitAlloc : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = UninitAlloc<U>;
+    };
+    template <typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... A> void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+using FloatPlane = std::vector<float, UninitAlloc<float>>;
+
 // Gradient of a plane by Sobel / 4 (contrast units); 0 on the outer ring.
+// A lazy gradient (sobelLazy) is computed tile by tile as ensure() asks for
+// regions; only ensured pixels may be read.
 struct Gradient {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<float> gx, gy, mag;
+    FloatPlane gx, gy, mag;
+    const GrayPlane *src = nullptr; // the plane of a lazy gradient
+    std::vector<uint8_t> done;      // its tiles computed
+    int32_t tilesX = 0;
+    // Computes every tile of the rectangle x0..x1, y0..y1 (clipped) not yet
+    // computed; nothing for a full gradient.
+    void ensure(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 };
 Gradient sobel(const GrayPlane &src);
+// A gradient of src computed only where ensure() asks (src must outlive it).
+Gradient sobelLazy(const GrayPlane &src);
 // Magnitude at a real position by bilinear interpolation; -1 outside.
 float magnitudeAt(const Gradient &g, double x, double y);
 

@@ -179,6 +179,11 @@ TEST(ShapeModel, RefusesBadInput)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(qxGetLastError(), QX_ERR_NONE);
     ImageHolder small(toImage(crop(rect, 0, 0, 60, 48)));
+    // A record claiming more pixels than a search takes (refused before its
+    // rows are read).
+    QxImage huge = *t.img;
+    huge.width = 16384;
+    huge.height = 8193;
     QxShapeMatch r[2];
     struct FindCase {
         const char *what;
@@ -191,6 +196,7 @@ TEST(ShapeModel, RefusesBadInput)
         int32_t code;
     } finds[] = {
         {"scene smaller than the model", small.img, 0.7, 1, 0.5, r, 2, QX_ERR_BAD_SIZE},
+        {"scene past the pixel limit", &huge, 0.7, 1, 0.5, r, 2, QX_ERR_BAD_SIZE},
         {"colour scene", colour.img, 0.7, 1, 0.5, r, 2, QX_ERR_MISMATCH},
         {"null scene", nullptr, 0.7, 1, 0.5, r, 2, QX_ERR_BAD_ARGUMENT},
         {"zero capacity", t.img, 0.7, 1, 0.5, r, 0, QX_ERR_BAD_ARGUMENT},
