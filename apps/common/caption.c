@@ -1,7 +1,7 @@
 /* caption.c - demo captions: Cairo draws the text into a surface over a
- * copy of the image's rows (Cairo's 32-bit pixels are blue, green, red,
- * alpha in memory on this little-endian machine, as the SDK's are), which
- * is then copied back. */
+ * copy of the band of rows around the text (Cairo's 32-bit pixels are
+ * blue, green, red, alpha in memory on this little-endian machine, as the
+ * SDK's are), which is then copied back. */
 #include "caption.h"
 
 #include <cairo.h>
@@ -33,13 +33,17 @@ int qxdemoText(QxImage *image, double x, double y, double size, const char *text
     const int32_t type = image ? qxiGetImageType(image) : 0;
     const int32_t w = image ? qxiGetWidth(image) : 0, h = image ? qxiGetHeight(image) : 0;
     const int32_t bpp = type == QIT_RGBA ? 4 : 3;
+    /* Only the band of rows the text can reach goes through Cairo: from an
+     * ascender above the baseline to a descender below, with the outline. */
+    const int32_t top = y - 1.3 * size - 3 < 0 ? 0 : (int32_t)(y - 1.3 * size - 3);
+    const int32_t bottom = y + 0.5 * size + 3 > h ? h : (int32_t)(y + 0.5 * size + 3);
     cairo_surface_t *s;
     cairo_t *cr;
     unsigned char *px;
     int stride, row, col, ok;
-    if ((type != QIT_RGB && type != QIT_RGBA) || !text || !*text || w < 1 || h < 1)
+    if ((type != QIT_RGB && type != QIT_RGBA) || !text || !*text || w < 1 || bottom <= top)
         return 0;
-    s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, bottom - top);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return 0;
@@ -47,16 +51,16 @@ int qxdemoText(QxImage *image, double x, double y, double size, const char *text
     cairo_surface_flush(s);
     px = cairo_image_surface_get_data(s);
     stride = cairo_image_surface_get_stride(s);
-    for (row = 0; row < h; ++row) {
+    for (row = top; row < bottom; ++row) {
         const uint8_t *src = (const uint8_t *)qxiGetData(image) + (int64_t)row * qxiGetPitch(image);
-        unsigned char *dst = px + (size_t)row * stride;
+        unsigned char *dst = px + (size_t)(row - top) * stride;
         for (col = 0; col < w; ++col)
             memcpy(dst + 4 * col, src + bpp * col, 3);
     }
     cairo_surface_mark_dirty(s);
     cr = cairo_create(s);
     setFont(cr, size);
-    cairo_move_to(cr, x, y);
+    cairo_move_to(cr, x, y - top);
     cairo_text_path(cr, text);
     cairo_set_source_rgb(cr, 0.05, 0.05, 0.08);
     cairo_set_line_width(cr, size / 6 > 2 ? 2 : size / 6);
@@ -68,9 +72,9 @@ int qxdemoText(QxImage *image, double x, double y, double size, const char *text
     ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
     cairo_surface_flush(s);
-    for (row = 0; ok && row < h; ++row) {
+    for (row = top; ok && row < bottom; ++row) {
         uint8_t *dst = (uint8_t *)qxiGetData(image) + (int64_t)row * qxiGetPitch(image);
-        const unsigned char *src = px + (size_t)row * stride;
+        const unsigned char *src = px + (size_t)(row - top) * stride;
         for (col = 0; col < w; ++col)
             memcpy(dst + bpp * col, src + 4 * col, 3);
     }

@@ -23,19 +23,20 @@ const uint16_t *row16(const QxImage *img, int64_t y) noexcept
     return reinterpret_cast<const uint16_t *>(rowAt(img, y));
 }
 
-// The 8-bit result of a 16-bit source: null (error set) when refused.
-QxImage *target8(const QxImage *src, QxImage *dst) noexcept
+// The result image of a conversion from a `from` source to a `to` image:
+// null (error set) when the source or the destination does not fit.
+QxImage *targetOf(const QxImage *src, int32_t from, int32_t to, QxImage *dst) noexcept
 {
     if (!src)
         return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
-    if (src->imageType != QIT_GRAY16)
+    if (src->imageType != from)
         return fail(QX_ERR_BAD_TYPE, static_cast<QxImage *>(nullptr));
-    if (!usableAs(src, QIT_GRAY16))
+    if (!usableAs(src, from))
         return fail(QX_ERR_BAD_SIZE, static_cast<QxImage *>(nullptr));
     if (dst == src)
         return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
     bool fresh;
-    QxImage *out = ordinaryTarget(dst, QIT_GRAY, src->width, src->height, &fresh);
+    QxImage *out = ordinaryTarget(dst, to, src->width, src->height, &fresh);
     if (!out && qxGetLastError() == QX_ERR_NONE)
         qxeSetLastError(QX_ERR_MISMATCH); // a view of another type or size
     return out;
@@ -154,7 +155,7 @@ QX_API QxImage *qxiConvert16To8(const QxImage *src, int32_t shift, QxImage *dst)
     clearError();
     if (shift < 0 || shift > 8)
         return fail(QX_ERR_OUT_OF_RANGE, static_cast<QxImage *>(nullptr));
-    QxImage *out = target8(src, dst);
+    QxImage *out = targetOf(src, QIT_GRAY16, QIT_GRAY, dst);
     if (!out)
         return nullptr;
     for (int64_t y = 0; y < src->height; ++y)
@@ -168,7 +169,7 @@ QX_API QxImage *qxiConvert16To8Window(const QxImage *src, int32_t low, int32_t h
     clearError();
     if (low < 0 || high > 65535 || low >= high)
         return fail(QX_ERR_OUT_OF_RANGE, static_cast<QxImage *>(nullptr));
-    QxImage *out = target8(src, dst);
+    QxImage *out = targetOf(src, QIT_GRAY16, QIT_GRAY, dst);
     if (!out || !windowInto(src, out, static_cast<uint32_t>(low), static_cast<uint32_t>(high)))
         return nullptr;
     return out;
@@ -177,7 +178,7 @@ QX_API QxImage *qxiConvert16To8Window(const QxImage *src, int32_t low, int32_t h
 QX_API QxImage *qxiConvert16To8Range(const QxImage *src, QxImage *dst) noexcept
 {
     clearError();
-    QxImage *out = target8(src, dst);
+    QxImage *out = targetOf(src, QIT_GRAY16, QIT_GRAY, dst);
     if (!out)
         return nullptr;
     uint32_t low, high;
@@ -197,19 +198,9 @@ QX_API QxImage *qxiConvert8To16(const QxImage *src, int32_t shift, QxImage *dst)
         return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
     if (shift < 0 || shift > 8)
         return fail(QX_ERR_OUT_OF_RANGE, static_cast<QxImage *>(nullptr));
-    if (src->imageType != QIT_GRAY)
-        return fail(QX_ERR_BAD_TYPE, static_cast<QxImage *>(nullptr));
-    if (!usableAs(src, QIT_GRAY))
-        return fail(QX_ERR_BAD_SIZE, static_cast<QxImage *>(nullptr));
-    if (dst == src)
-        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
-    bool fresh;
-    QxImage *out = ordinaryTarget(dst, QIT_GRAY16, src->width, src->height, &fresh);
-    if (!out) {
-        if (qxGetLastError() == QX_ERR_NONE)
-            qxeSetLastError(QX_ERR_MISMATCH);
+    QxImage *out = targetOf(src, QIT_GRAY, QIT_GRAY16, dst);
+    if (!out)
         return nullptr;
-    }
     for (int64_t y = 0; y < src->height; ++y)
         widenRow(rowAt(src, y), reinterpret_cast<uint16_t *>(rowAt(out, y)), src->width, shift);
     return out;
