@@ -15,6 +15,7 @@
  *                  qxCloseMultiImagePage, qxGetMultiImagePageCount,
  *                  qxLockMultiImagePage, qxUnlockMultiImagePage, qxAppendImagePage
  *   load limits    qxSetLoadLimits, qxGetLoadLimits
+ *   trusted files  qxSetTrustedLoadFormat, qxGetTrustedLoadFormat
  *
  * Formats.  File functions take a format name, looked up ignoring case:
  *   bmp 0, ico 1, jpg/jpeg 2, jng 3, koa 4, lbm/iff 5, mng 6, pbm 7, pcd 9,
@@ -64,6 +65,23 @@
  * Memory a codec library allocates for itself (OpenJPEG's components) is
  * not counted.  qxLoadBitmapInMemory uses no decoder; it refuses a byte
  * count that does not match its header.
+ *
+ * How each format is read.  Formats left to FreeImage's own readers are
+ * either checked by the library first or read from trusted files only:
+ *   checked    ico, koa, pcx, ras, targa, wbmp, psd, cut, xbm, xpm, dds,
+ *              hdr, sgi, pfm: before FreeImage's reader runs, the library
+ *              reads the header and the structure the reader follows
+ *              (signature, sizes, offsets and lengths against the bytes
+ *              present, enough data for the pixels claimed, run-length
+ *              rows walked where the reader trusts them) and refuses the
+ *              file with QX_ERR_LOAD_FAILED, or with QX_ERR_BAD_SIZE when
+ *              the bitmap the reader will allocate is above the load limits;
+ *   trusted    jng, mng, lbm/iff, pcd, faxg3, exr, j2k, jp2, pict, raw (and
+ *              any other format FreeImage reads): their readers, or the
+ *              codec libraries behind them, allocate from header fields
+ *              the library does not check, so they are off: a load fails
+ *              with QX_ERR_LOAD_FAILED until qxSetTrustedLoadFormat turns
+ *              the format on, for files from a trusted source only.
  *
  * Errors.  Every function clears the calling thread's last error on entry
  * (the plain page getters leave it alone) and fails with a null or 0 result:
@@ -297,6 +315,17 @@ QX_API int32_t qxAppendImagePage(QxMultiImagePage *multi, const QxImagePage *pag
 QX_API int32_t qxSetLoadLimits(int64_t maxPixels, int64_t maxBytes) QX_NOEXCEPT;
 /* The limits in force, written where the pointers are not null. */
 QX_API void qxGetLoadLimits(int64_t *maxPixels, int64_t *maxBytes) QX_NOEXCEPT;
+
+/* ---- trusted-only formats -----------------------------------------------------
+ * Turns reading of one of the trusted-only formats (see "How each format is
+ * read" above; format is its FreeImage code, e.g. 29 for EXR) on (enabled
+ * non-zero) or off.  Only for files from a trusted source: their readers
+ * are not checked against damaged or hostile data.  Process-wide and read
+ * by every thread's next load; set it at start-up.  1, or 0 with
+ * QX_ERR_BAD_ARGUMENT for a code that is not a trusted-only format. */
+QX_API int32_t qxSetTrustedLoadFormat(int32_t format, int32_t enabled) QX_NOEXCEPT;
+/* 1 when the trusted-only format is on, else 0 (any other code: 0). */
+QX_API int32_t qxGetTrustedLoadFormat(int32_t format) QX_NOEXCEPT;
 
 QX_END_DECLS
 

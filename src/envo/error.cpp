@@ -47,7 +47,8 @@ QX_API const char *qxGetErrorMessage(int32_t code) noexcept
     case QX_ERR_OUT_OF_RANGE: return "An index lies outside the container.";
     case QX_ERR_LOAD_FAILED:
         return "The image data could not be decoded: the file is missing, truncated or "
-               "damaged.";
+               "damaged, or its format is read from trusted files only (enable it with "
+               "qxSetTrustedLoadFormat).";
     case QX_ERR_ENCODE_FAILED: return "The image could not be encoded into memory.";
     default: return "Unknown error code.";
     }

@@ -19,6 +19,7 @@
 // exception must not cross their C frames, and they stop at the end of the
 // data by themselves.
 #include "porta_internal.h"
+#include "vet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,14 +113,11 @@ unsigned readProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
         std::memcpy(buffer, src->bytes + src->pos, got);
         src->pos += static_cast<int64_t>(got);
     }
-    // Past the end, a single value (up to 8 bytes) reads as zero, so a
-    // loop that waits for a byte without its "more follows" bit ends
-    // (WBMP's numbers and extension headers) instead of spinning on a stale
-    // byte.  Longer reads are not filled in: some readers ask for more than
-    // their buffer holds, a fault the end of the data keeps harmless.
+    // Only the bytes read are written: a reader may ask for more than its
+    // buffer holds (the checks in vet*.cpp refuse the headers that make
+    // FreeImage's readers do so), and nothing past what the data gave may
+    // land there.
     if (got < want) {
-        if (want <= 8)
-            std::memset(static_cast<uint8_t *>(buffer) + got, 0, want - got);
         ++src->shortReads;
         if (got == 0)
             ++src->emptyReads;
@@ -257,6 +255,10 @@ Bitmap Source::decode(int32_t format, int32_t flags, int32_t *error)
         *error = QX_ERR_LOAD_FAILED;
         return Bitmap();
     }
+    // FreeImage's own readers see only data that passed its format's check.
+    *error = vetBeforeFreeImage(file ? VetData(file) : VetData(bytes, size), format, flags);
+    if (*error)
+        return Bitmap();
     // The header alone first, where the decoder can read it so: an image
     // above the load limits is refused before any pixel exists.  Other
     // decoders meet the same limits at the allocation gate.  A header that

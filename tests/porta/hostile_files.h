@@ -304,6 +304,40 @@ inline std::vector<File> files()
                        .crc32From(49)
                        .done(),
                    QX_ERR_BAD_SIZE, false});
+    // ICO of 139 bytes: one 4 x 4 icon of 64 bits a pixel.  FreeImage's
+    // reader makes an 8-bit bitmap for a depth a bitmap cannot have, then
+    // reads rows of 64-bit width into it: the read overran the bitmap by
+    // what was left of the data (heap corruption in the release build).
+    {
+        Bytes ico;
+        ico.le16(0).le16(1).le16(1);
+        ico.u8(4).u8(4).u8(0).u8(0).le16(1).le16(64).le32(117).le32(22);
+        ico.le32(40).le32(4).le32(8).le16(1).le16(64).zeros(24);
+        for (unsigned i = 0; ico.done().size() < 139; ++i)
+            ico.u8(i * 37);
+        out.push_back({"ico_64_bit_rows", "ico", 1, ico.done(), QX_ERR_LOAD_FAILED, false});
+    }
+    // PSD of 40 bytes: an 8-bit RGB document of 30000 x 30000 and no data
+    // (FreeImage's reader took 4.1 GB before failing).
+    out.push_back({"psd_30000_square", "psd", 20,
+                   Bytes()
+                       .text("8BPS")
+                       .be16(1)
+                       .zeros(6)
+                       .be16(3)
+                       .be32(30000)
+                       .be32(30000)
+                       .be16(8)
+                       .be16(3)
+                       .zeros(14)
+                       .done(),
+                   QX_ERR_BAD_SIZE, false});
+    // Radiance HDR of 55 bytes: 8000 x 8000 float pixels (768 MB, within
+    // the limits) and no scanlines at all (3.1 GB for the larger one the
+    // reader was given before).
+    out.push_back({"hdr_without_scanlines", "hdr", 26,
+                   Bytes().text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8000 +X 8000\n").done(),
+                   QX_ERR_LOAD_FAILED, false});
     return out;
 }
 

@@ -129,6 +129,7 @@ std::vector<uint8_t> cut(const std::vector<uint8_t> &file, int percent)
 // runs the same decode.
 TEST(HonestLoads, CutFilesFailInEveryFormat)
 {
+    TrustedFormats trusted{FIF_J2K, FIF_JP2, FIF_EXR};
     for (const Sample &s : soundFiles()) {
         ASSERT_GT(s.bytes.size(), 64u) << s.name;
         Page whole(qxOpenImagePageInMemory(s.bytes.data(), static_cast<int32_t>(s.bytes.size()),

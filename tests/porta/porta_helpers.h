@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -34,6 +35,27 @@ struct BitmapUnloader {
     void operator()(FIBITMAP *b) const { FreeImage_Unload(b); }
 };
 using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
+
+// Turns the trusted-only formats given on for the life of the object (the
+// tests that read FreeImage's own JPEG 2000 and EXR files).
+class TrustedFormats {
+public:
+    explicit TrustedFormats(std::initializer_list<int32_t> formats) : formats_(formats)
+    {
+        for (int32_t f : formats_)
+            qxSetTrustedLoadFormat(f, 1);
+    }
+    ~TrustedFormats()
+    {
+        for (int32_t f : formats_)
+            qxSetTrustedLoadFormat(f, 0);
+    }
+    TrustedFormats(const TrustedFormats &) = delete;
+    TrustedFormats &operator=(const TrustedFormats &) = delete;
+
+private:
+    std::vector<int32_t> formats_;
+};
 
 inline int bytesPerPixel(int32_t type)
 {

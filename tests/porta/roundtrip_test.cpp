@@ -187,6 +187,7 @@ TEST(RowOrder, TopRowFirstBothWays)
 
 TEST(Formats, NamesAndExtensionsIgnoreCase)
 {
+    TrustedFormats trusted{FIF_J2K, FIF_JP2};
     ScratchDir dir;
     // JPEG 2000 needs a few resolution levels' worth of pixels.
     Image rgb = patternImage(QIT_RGB, 64, 40);
