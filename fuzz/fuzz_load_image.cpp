@@ -12,10 +12,9 @@
 
 namespace {
 
-// -1 (detect) and FreeImage's decoders: BMP ICO JPEG PNG PPM TARGA TIFF
-// PSD GIF PCX RAS XPM DDS HDR SGI PNM-raw J2K JP2 PICT WBMP IFF PGM-raw.
-const int32_t kFormats[] = {-1, -1, -1, -1, 0,  1,  2,  13, 14, 17, 18, 20, 25,
-                            10, 16, 23, 24, 26, 28, 15, 30, 31, 33, 19, 5,  12};
+#include "load_formats.h"
+
+using qxfuzz::kFormats;
 
 void check(const QxImage *img)
 {

@@ -1,9 +1,14 @@
 // Writes small valid encoded images and raw bitmaps into a folder, as the
-// fuzzers' starting corpus: one file per format and image type.
+// fuzzers' starting corpus: one file per format and image type, and into
+// <folder>-file the same files for the target that loads from a file.
 #include <qx/pixo.h>
 #include <qx/porta.h>
 
+#include <FreeImage.h>
+
+#include "../tests/porta/format_samples.h"
 #include "../tests/porta/hostile_files.h"
+#include "load_formats.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -29,13 +34,6 @@ void writeFile(const std::string &path, const void *bytes, size_t n)
     }
 }
 
-// The image target's first byte picks the format: index into its table.
-struct Seed {
-    const char *name;
-    int32_t format;
-    uint8_t selector;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -45,42 +43,57 @@ int main(int argc, char **argv)
         return 1;
     }
     std::string dir = argv[1];
-    std::string mk = "mkdir -p '" + dir + "'";
+    // The file target's seeds: the files themselves (its first byte picks
+    // the format name; 0x00 detects).
+    std::string fileDir = dir + "-file";
+    std::string mk = "mkdir -p '" + dir + "' '" + fileDir + "'";
     if (std::system(mk.c_str()) != 0)
         return 1;
-    const Seed seeds[] = {{"bmp", 0, 4},           {"jpg", 2, 6},   {"png", 13, 7},
-                          {"ppm", 14, 8},          {"tga", 17, 9},  {"tif", 18, 10},
-                          {"gif", 25, 12},         {"j2k", 30, 20}, {"detect_png", 13, 0x80},
-                          {"detect_tif", 18, 0x81}};
+    // Files FreeImage's writers make, behind the byte that picks their
+    // format (the first two through detection).
+    const int32_t written[] = {FIF_PNG,   FIF_TIFF, FIF_BMP,    FIF_JPEG,  FIF_PPM, FIF_PGM,
+                               FIF_TARGA, FIF_GIF,  FIF_J2K,    FIF_JP2,   FIF_ICO, FIF_XPM,
+                               FIF_WBMP,  FIF_PBM,  FIF_PPMRAW, FIF_PGMRAW};
     const int32_t types[] = {QIT_BIN, QIT_GRAY, QIT_RGB, QIT_RGBA};
     std::vector<uint8_t> buf(1 << 20);
-    for (const Seed &s : seeds)
+    int detected = 0;
+    for (int32_t format : written)
         for (int32_t type : types) {
             QxImage *img = picture(type, 9 + type % 5, 5);
-            int32_t n = qxExportImageToMemory(img, s.format, buf.data() + 1,
+            int32_t n = qxExportImageToMemory(img, format, buf.data() + 1,
                                               static_cast<uint32_t>(buf.size() - 1), 0);
             qxDestroyImage(img);
-            if (n <= 0)
+            int selector = qxfuzz::selectorOf(format);
+            if (n <= 0 || selector < 0)
                 continue;
-            buf[0] = s.selector;
-            writeFile(dir + "/" + s.name + "_" + std::to_string(type), buf.data(),
-                      static_cast<size_t>(n) + 1);
+            // Detection: a selector of an entry -1 (the first four), with
+            // the Ex and page loads.
+            if (detected < 2 && type == QIT_RGB)
+                selector = qxfuzz::selectorOf(-1) + detected++;
+            buf[0] = static_cast<uint8_t>(selector);
+            std::string name = "written_" + std::to_string(format) + "_" + std::to_string(type);
+            writeFile(dir + "/" + name, buf.data(), static_cast<size_t>(n) + 1);
+            buf[0] = 0x80; // detection, with the Ex and page loads
+            writeFile(fileDir + "/" + name, buf.data(), static_cast<size_t>(n) + 1);
         }
-    // The hand-made hostile files of the porta tests, each behind the
-    // selector byte that picks its format (and the Ex and page loads).
-    const int32_t table[] = {-1, -1, -1, -1, 0,  1,  2,  13, 14, 17, 18, 20, 25,
-                             10, 16, 23, 24, 26, 28, 15, 30, 31, 33, 19, 5,  12};
-    constexpr int kTable = sizeof table / sizeof table[0];
-    for (const hostile::File &f : hostile::files()) {
-        int index = 0;
-        while (index < kTable && table[index] != f.format)
-            ++index;
-        if (index == kTable)
-            continue;
-        std::vector<uint8_t> seed(1, static_cast<uint8_t>(kTable * 5 + index)); // >= 0x80
-        seed.insert(seed.end(), f.bytes.begin(), f.bytes.end());
-        writeFile(dir + "/hostile_" + f.name, seed.data(), seed.size());
+    // Hand-made sound files of the formats read behind the library's
+    // checks, and the hostile files of the porta tests.
+    auto add = [&](const std::string &name, int32_t format, const std::vector<uint8_t> &bytes) {
+        int selector = qxfuzz::selectorOf(format);
+        if (selector < 0)
+            return;
+        std::vector<uint8_t> seed(1, static_cast<uint8_t>(selector));
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        writeFile(dir + "/" + name, seed.data(), seed.size());
+    };
+    for (const samples::Sample &f : samples::all()) {
+        add("sample_" + f.name, f.format, f.bytes);
+        std::vector<uint8_t> file(1, qxfuzz::fileSelectorOf(f.formatName));
+        file.insert(file.end(), f.bytes.begin(), f.bytes.end());
+        writeFile(fileDir + "/sample_" + f.name, file.data(), file.size());
     }
+    for (const hostile::File &f : hostile::files())
+        add("hostile_" + f.name, f.format, f.bytes);
     // Raw bitmaps: header, a 16-entry gray palette (64 bytes), pixels.
     struct Raw {
         int32_t w, h;

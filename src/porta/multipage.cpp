@@ -1,6 +1,7 @@
 // multipage.cpp - multi-page documents (TIFF, GIF, ICO): open, count, lock
 // and unlock pages, append pages, close.
 #include "porta_internal.h"
+#include "vet.h"
 
 using namespace qx;
 
@@ -23,6 +24,11 @@ QxMultiImagePage *openDocument(const char *fileName, const char *formatName, uin
     // unless the caller asks for something else.
     if (format == FIF_GIF && loadFlags == 0 && !createNew)
         loadFlags = GIF_PLAYBACK;
+    // Pages are read by FreeImage's readers: the document passes its
+    // format's check first (every page of an icon), as whole loads do.
+    if (!createNew)
+        if (int32_t error = vetFileBeforeFreeImage(fileName, format))
+            return fail(error, static_cast<QxMultiImagePage *>(nullptr));
     auto *multi = static_cast<QxMultiImagePage *>(qxAlloc(sizeof(QxMultiImagePage)));
     if (!multi)
         return fail(QX_ERR_NO_MEMORY, static_cast<QxMultiImagePage *>(nullptr));

@@ -64,10 +64,26 @@ int32_t vetPcx(const VetData &data) noexcept
     if (int32_t error = limits(width, height, 32))
         return error;
     int64_t packed = times(times(lineBytes, planes), height);
-    int64_t least = encoding ? leastPacked(packed, 63, 2) : packed;
     // A 256-colour palette follows the pixels (0x0C and 768 bytes).
     int64_t palette = bits == 8 && planes == 1 ? 769 : 0;
-    return data.size() - 128 - palette < least ? QX_ERR_LOAD_FAILED : QX_ERR_NONE;
+    int64_t end = data.size() - palette;
+    if (!encoding || end - 128 < leastPacked(packed, 63, 2))
+        return end - 128 < packed ? QX_ERR_LOAD_FAILED : QX_ERR_NONE;
+    // The reader reads ahead in blocks and takes zeros past the end, so a
+    // cut shows only here: the runs must give every byte of every row.
+    VetCursor run(data, 128);
+    for (int64_t out = 0; out < packed;) {
+        uint32_t b = run.u8();
+        if ((b & 0xC0) == 0xC0) {
+            run.u8();
+            out += b & 0x3F;
+        } else {
+            ++out;
+        }
+        if (!run.ok || run.at() > end)
+            return QX_ERR_LOAD_FAILED;
+    }
+    return QX_ERR_NONE;
 }
 
 // ---- Targa ----------------------------------------------------------------------
@@ -105,10 +121,24 @@ int32_t vetTarga(const VetData &data) noexcept
         return error;
     int64_t pixelBytes = (depth + 7) / 8;
     int64_t pixels = times(width, height);
+    int64_t dataAt = 18 + idLength + mapBytes;
     int64_t least =
         imageType & 8 ? leastPacked(pixels, 128, 1 + pixelBytes) : times(pixels, pixelBytes);
-    if (data.size() - 18 - idLength - mapBytes < least)
+    if (data.size() - dataAt < least)
         return QX_ERR_LOAD_FAILED;
+    // Run-length packets walked to the last pixel: the reader reads them
+    // ahead in blocks and would take zeros past the end for pixels.
+    if (imageType & 8) {
+        VetCursor packet(data, dataAt);
+        for (int64_t out = 0; out < pixels;) {
+            uint32_t head = packet.u8();
+            int64_t count = (head & 0x7f) + 1;
+            packet.skip(head & 0x80 ? pixelBytes : count * pixelBytes);
+            out += count;
+            if (!packet.ok || packet.at() > data.size())
+                return QX_ERR_LOAD_FAILED;
+        }
+    }
     // Version 2 footer: the extension area (495 bytes) and its stamp.
     char footer[18];
     VetCursor tail(data, data.size() - 26);

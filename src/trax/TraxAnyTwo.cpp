@@ -66,7 +66,7 @@ void scale(QxCut *c, double sx, double sy)
 const trax::ShapeOps trax::kAnyTwoOps = {create,
                                          build,
                                          trax::setByField<Rec, field, false>,
-                                         trax::getByField<Rec, field, 4294967295.0>,
+                                         trax::getByField<Rec, field, 4294967295>,
                                          trax::fixedCount<8>,
                                          draw,
                                          points,

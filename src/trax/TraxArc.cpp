@@ -42,7 +42,7 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 const trax::ShapeOps trax::kArcOps = {create,
                                       build,
                                       trax::setByField<Rec, field, true>,
-                                      trax::getByField<Rec, field, 4294967295.0>,
+                                      trax::getByField<Rec, field, 4294967295>,
                                       trax::fixedCount<5>,
                                       draw,
                                       trax::centrePoints<Rec>,

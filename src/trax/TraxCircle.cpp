@@ -36,7 +36,7 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 const trax::ShapeOps trax::kCircleOps = {create,
                                          build,
                                          trax::setByField<Rec, field, true>,
-                                         trax::getByField<Rec, field, 4294967295.0>,
+                                         trax::getByField<Rec, field, 4294967295>,
                                          trax::fixedCount<3>,
                                          draw,
                                          trax::centrePoints<Rec>,

@@ -48,7 +48,7 @@ void scale(QxCut *c, double sx, double sy)
 const trax::ShapeOps trax::kEllipseOps = {create,
                                           build,
                                           trax::setByField<Rec, field, true>,
-                                          trax::getByField<Rec, field, 4294967295.0>,
+                                          trax::getByField<Rec, field, 4294967295>,
                                           trax::fixedCount<5>,
                                           draw,
                                           trax::centrePoints<Rec>,

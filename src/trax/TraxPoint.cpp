@@ -57,7 +57,7 @@ void scale(QxCut *c, double sx, double sy)
 const trax::ShapeOps trax::kPointOps = {create,
                                         build,
                                         trax::setByField<Rec, field, true>,
-                                        trax::getByField<Rec, field, -1.0>,
+                                        trax::getByField<Rec, field, -1>,
                                         trax::fixedCount<2>,
                                         draw,
                                         points,

@@ -56,7 +56,7 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 const trax::ShapeOps trax::kSquareOps = {create,
                                          build,
                                          trax::setByField<Rec, field, false>,
-                                         trax::getByField<Rec, field, 0.0>,
+                                         trax::getByField<Rec, field, 0>,
                                          trax::fixedCount<5>,
                                          draw,
                                          trax::cornerPoints<Rec>,

@@ -40,7 +40,7 @@ QxgStroke *draw(QxCut *c, QxgContext *ctx, QxgStroke *h)
 const trax::ShapeOps trax::kLineOps = {create,
                                        build,
                                        trax::setByField<Rec, field, false>,
-                                       trax::getByField<Rec, field, 4294967295.0>,
+                                       trax::getByField<Rec, field, 4294967295>,
                                        trax::fixedCount<4>,
                                        draw,
                                        trax::cornerPoints<Rec>,

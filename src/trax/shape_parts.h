@@ -44,12 +44,14 @@ void setByField(QxCut *c, int32_t index, double value)
         *f = value;
 }
 
-// The field of the index, or the shape's value for an index outside.
-template <typename R, FieldOf<R> Field, double Outside>
+// The field of the index, or the shape's value for an index outside (a
+// whole number: a template argument of floating type needs a newer
+// compiler than clang 14).
+template <typename R, FieldOf<R> Field, int64_t Outside>
 double getByField(const QxCut *c, int32_t index)
 {
     const double *f = Field(const_cast<R *>(as<R>(c)), index);
-    return f ? *f : Outside;
+    return f ? *f : static_cast<double>(Outside);
 }
 
 template <int32_t N> int32_t fixedCount(const QxCut *)
