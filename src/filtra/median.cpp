@@ -133,16 +133,29 @@ void medianStripe(const Plane &s, const Plane &d, int32_t r, int64_t c0, int64_t
             f = static_cast<uint16_t>(f + by);
         }
     };
+    // One row leaves every column histogram and one comes in: a pixel
+    // that does not change its value leaves the column as it is.
+    auto swapRow = [&](const uint8_t *gone, const uint8_t *come) {
+        gone += h0;
+        come += h0;
+        for (int64_t c = 0; c < cols; ++c) {
+            const uint8_t g = gone[c], v = come[c];
+            if (g == v)
+                continue;
+            coarse[c].v[g >> 4]--;
+            coarse[c].v[v >> 4]++;
+            fine[(g >> 4) * cols + c].v[g & 15]--;
+            fine[(v >> 4) * cols + c].v[v & 15]++;
+        }
+    };
     for (int32_t yy = -r; yy <= r; ++yy)
         addRow(s.row(clampIndex(yy, s.height)), 1);
     for (int32_t y = 0; y < s.height; ++y) {
         if (y > 0) {
             const uint8_t *gone = s.row(clampIndex(y - r - 1, s.height));
             const uint8_t *come = s.row(clampIndex(y + r, s.height));
-            if (gone != come) {
-                addRow(gone, -1);
-                addRow(come, 1);
-            }
+            if (gone != come)
+                swapRow(gone, come);
         }
         if (avx2)
             slideRowAvx2(st, d.row(y));

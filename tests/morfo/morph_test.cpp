@@ -106,8 +106,9 @@ TEST(MorfoMorphology, EveryOperationEqualsOpenCV)
 #if defined(QX_TEST_OPENCV)
     const Pixels gray = grayScene(97, 61, 11);
     const Pixels bin = binaryScene(83, 120, 12);
-    // Elements: small and large rectangles (both column paths, the wide-row
-    // path past 256), lines, ellipses, a cross off centre, a custom shape
+    // Elements: small and large rectangles (both column paths, each way the
+    // row window is covered by pieces of 1, 4, 16 and 64, the wide-row path
+    // past 256), lines, ellipses, a cross off centre, a custom shape
     // whose anchor cell is clear, and elements larger than the image.
     std::vector<Element> elements;
     elements.emplace_back(qmfCreateElement(QMF_RECT, 3, 3));
@@ -117,6 +118,9 @@ TEST(MorfoMorphology, EveryOperationEqualsOpenCV)
     elements.emplace_back(qmfCreateElement(QMF_RECT, 15, 1));
     elements.emplace_back(qmfCreateElement(QMF_RECT, 301, 3));
     elements.emplace_back(qmfCreateElement(QMF_RECT, 151, 151));
+    elements.emplace_back(qmfCreateElementEx(QMF_RECT, 9, 2, 8, 1));
+    elements.emplace_back(qmfCreateElement(QMF_RECT, 48, 5));
+    elements.emplace_back(qmfCreateElement(QMF_RECT, 255, 1));
     elements.emplace_back(qmfCreateElement(QMF_ELLIPSE, 11, 7));
     elements.emplace_back(qmfCreateElement(QMF_ELLIPSE, 21, 21));
     elements.emplace_back(qmfCreateElementEx(QMF_CROSS, 7, 5, 1, 3));
@@ -144,7 +148,7 @@ TEST(MorfoMorphology, EveryOperationEqualsOpenCV)
                 ++checked;
             }
     }
-    EXPECT_EQ(checked, 2 * 11 * 7);
+    EXPECT_EQ(checked, 2 * 14 * 7);
 #endif
 }
 
