@@ -33,30 +33,6 @@ enum Condition { kClean, kNoise, kCovered, kGammaLow, kGammaHigh, kInverted, kCo
 const char *const kNames[] = {"clean",     "noise 5",   "30% covered",
                               "gamma 0.5", "gamma 2.0", "inverted"};
 
-// Covers the part with a grey sheet from a random side, up to the line
-// that hides share of the model's edge points placed at the true pose.
-void cover(Gray &scene, const QxShapeModel *model, double x, double y, double angle, double scale,
-           double share, std::mt19937 &rng)
-{
-    const QxShapeMatch pose{x, y, angle, scale, 0};
-    std::vector<__qx_point_f64_> pts(
-        static_cast<size_t>(qxGetShapeModelPoints(model, &pose, nullptr, 0)));
-    qxGetShapeModelPoints(model, &pose, pts.data(), static_cast<int32_t>(pts.size()));
-    const double dir = std::uniform_real_distribution<double>(0, 6.283185307179586)(rng);
-    const double ux = std::cos(dir), uy = std::sin(dir);
-    std::vector<double> along;
-    for (const __qx_point_f64_ &p : pts)
-        along.push_back(p.x * ux + p.y * uy);
-    if (along.empty())
-        return;
-    std::sort(along.begin(), along.end());
-    const double cut = along[static_cast<size_t>((1 - share) * (along.size() - 1))];
-    for (int32_t v = 0; v < scene.height; ++v)
-        for (int32_t u = 0; u < scene.width; ++u)
-            if (u * ux + v * uy >= cut)
-                scene.at(u, v) = 90;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -110,7 +86,8 @@ int main(int argc, char **argv)
                 switch (cond) {
                 case kNoise: addNoise(scene, 5.0, rng()); break;
                 case kCovered:
-                    cover(scene, same, x, y, angle, scale, 0.3, rng);
+                    cover(scene, same, x, y, angle, scale, 0.3,
+                          std::uniform_real_distribution<double>(0, 6.283185307179586)(rng));
                     minScore = 0.5;
                     break;
                 case kGammaLow: applyGamma(scene, 0.5); break;

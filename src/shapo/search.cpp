@@ -28,6 +28,10 @@ constexpr double kGreediness = 0.6;
 // Scene edges weaker than this share of the model's minimum contrast count
 // as no edge (their direction is mostly noise).
 constexpr double kSceneFloorShare = 0.25;
+// Candidates at the same place on the levels between are distinct poses
+// when their angles or scales differ by more than these.
+constexpr double kDistinctTurn = 20.0;
+constexpr double kDistinctScale = 0.03;
 
 // One level of the scene: unit gradient directions in planes with a border
 // of zeros wide enough that every model point of every searched pose reads
@@ -351,8 +355,13 @@ struct Searcher {
         return true;
     }
 
-    // Keeps the best of candidates closer than dist level pixels.
-    static void dropNear(std::vector<Pose> &poses, double dist)
+    // Keeps the best of candidates closer than dist level pixels.  With
+    // distinct set, poses there that differ by more than kDistinctTurn
+    // degrees or kDistinctScale in scale are both kept: on the coarse
+    // levels a part that looks alike turned half round, or a smaller copy
+    // fitted to the visible part of a partly hidden one, can outscore the
+    // true pose at the same place until the finer levels tell them apart.
+    static void dropNear(std::vector<Pose> &poses, double dist, bool distinct)
     {
         std::sort(poses.begin(), poses.end(),
                   [](const Pose &a, const Pose &b) { return a.score > b.score; });
@@ -360,7 +369,10 @@ struct Searcher {
         for (const Pose &p : poses) {
             bool near = false;
             for (const Pose &k : kept)
-                if (std::fabs(k.x - p.x) <= dist && std::fabs(k.y - p.y) <= dist) {
+                if (std::fabs(k.x - p.x) <= dist && std::fabs(k.y - p.y) <= dist &&
+                    (!distinct ||
+                     (std::fabs(std::remainder(k.angle - p.angle, 360.0)) <= kDistinctTurn &&
+                      std::fabs(k.scale - p.scale) <= kDistinctScale))) {
                     near = true;
                     break;
                 }
@@ -392,7 +404,7 @@ struct Searcher {
                 if (p.score >= threshold)
                     next.push_back(p);
             }
-            dropNear(next, 1.0);
+            dropNear(next, 1.0, true);
             cands.swap(next);
         }
         std::vector<Pose> done;
@@ -402,7 +414,7 @@ struct Searcher {
             if (p.score >= minScore)
                 done.push_back(p);
         }
-        dropNear(done, 2.0);
+        dropNear(done, 2.0, false);
         return done;
     }
 };

@@ -114,6 +114,41 @@ TEST_F(Find, ThroughNoiseGammaAndCover)
     }
 }
 
+// The plate with two holes looks much alike turned half round, and with a
+// third of it hidden a smaller copy fits what is left: on the coarse
+// levels such poses outscore the true one at the same place.  Poses and
+// sheet sides where that once won, scale free between 0.8 and 1.2.
+TEST_F(Find, AlikePosesOfAPartlyHiddenPartStayApart)
+{
+    constexpr int32_t ox = 238, oy = 190, tw = 114, th = 80;
+    ImageHolder t(toImage(crop(picture, ox, oy, tw, th)));
+    QxShapeModelParams p;
+    qxInitShapeModelParams(&p);
+    p.scaleMin = 0.8;
+    p.scaleMax = 1.2;
+    Model model(qxCreateShapeModel(t.img, nullptr, &p));
+    ASSERT_NE(model.m, nullptr);
+    struct Case {
+        double x, y, angle, scale, side;
+    };
+    const Case cases[] = {{164.53, 133.56, -158.51, 1.191, 4.956499},
+                          {177.01, 132.75, 152.98, 0.960, 5.576070},
+                          {168.42, 164.10, -86.98, 1.059, 3.179194},
+                          {140.94, 165.96, -118.08, 1.167, 6.272505}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.angle);
+        Gray s = belt(320, 300);
+        render(picture, ox, oy, tw, th, c.x, c.y, c.angle, c.scale, s,
+               0.75 * std::hypot(tw, th) * c.scale);
+        cover(s, model.m, c.x, c.y, c.angle, c.scale, 0.3, c.side);
+        ImageHolder img(toImage(s));
+        QxShapeMatch m[1];
+        ASSERT_EQ(qxFindShapeModel(model.m, img.img, 0.5, 1, 0.5, m, 1), 1);
+        EXPECT_LT(std::hypot(m[0].x - c.x, m[0].y - c.y), 1.0);
+        EXPECT_NEAR(angleDiff(m[0].angle, c.angle), 0, 0.5);
+    }
+}
+
 // An inverted scene (a light belt, a dark part): found only when the
 // model ignores polarity, globally or edge by edge.
 TEST_F(Find, InvertedPartNeedsPolarityIgnored)

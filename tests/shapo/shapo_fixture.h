@@ -143,6 +143,30 @@ inline void applyGamma(Gray &g, double gamma)
         p = static_cast<uint8_t>(std::lround(255.0 * std::pow(p / 255.0, gamma)));
 }
 
+// Covers the part with a grey sheet from the side the direction dir
+// (radians) points to, up to the line that hides share of the model's edge
+// points placed at the true pose.
+inline void cover(Gray &scene, const QxShapeModel *model, double x, double y, double angle,
+                  double scale, double share, double dir)
+{
+    const QxShapeMatch pose{x, y, angle, scale, 0};
+    std::vector<__qx_point_f64_> pts(
+        static_cast<size_t>(qxGetShapeModelPoints(model, &pose, nullptr, 0)));
+    qxGetShapeModelPoints(model, &pose, pts.data(), static_cast<int32_t>(pts.size()));
+    const double ux = std::cos(dir), uy = std::sin(dir);
+    std::vector<double> along;
+    for (const __qx_point_f64_ &p : pts)
+        along.push_back(p.x * ux + p.y * uy);
+    if (along.empty())
+        return;
+    std::sort(along.begin(), along.end());
+    const double cut = along[static_cast<size_t>((1 - share) * (along.size() - 1))];
+    for (int32_t v = 0; v < scene.height; ++v)
+        for (int32_t u = 0; u < scene.width; ++u)
+            if (u * ux + v * uy >= cut)
+                scene.at(u, v) = 90;
+}
+
 // Angle difference folded into (-180, 180].
 inline double angleDiff(double a, double b)
 {
