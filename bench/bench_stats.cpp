@@ -4,7 +4,8 @@
 //
 // The argument picks the picture: 0 a camera-like scene (smooth shading,
 // sensor noise and flat dark background), 1 uniform random noise (the worst
-// case for a histogram: no two neighbours alike).
+// case for a histogram: no two neighbours alike), 2 the mean of two uniform
+// bytes (noise with a triangle-shaped histogram; histograms only).
 #include "ratio_main.h"
 
 #include <qx/pixo.h>
@@ -38,6 +39,10 @@ struct Picture {
                     row[x] = static_cast<uint8_t>(rng());
                     continue;
                 }
+                if (kind == 2) {
+                    row[x] = static_cast<uint8_t>(((rng() & 255) + (rng() & 255)) / 2);
+                    continue;
+                }
                 // Parts on a belt: bright discs with shading on a dark
                 // background, plus a little sensor noise.
                 const double cx = (x % 800) - 400.0, cy = (y % 750) - 375.0;
@@ -53,8 +58,8 @@ struct Picture {
 
 const Picture &picture(int kind)
 {
-    static Picture scene(0), noise(1);
-    return kind == 0 ? scene : noise;
+    static Picture scene(0), noise(1), triangle(2);
+    return kind == 0 ? scene : kind == 1 ? noise : triangle;
 }
 
 void setBytes(benchmark::State &state)
@@ -152,14 +157,14 @@ void BM_CvCountNonZero(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Memcpy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Histogram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Histogram)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Project<1>)->Name("BM_ProjectColumns")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Project<2>)->Name("BM_ProjectRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Project<0>)->Name("BM_ProjectBoth")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountPixels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #if defined(QX_BENCH_OPENCV)
-BENCHMARK(BM_CvCalcHist)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvCalcHist)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvReduce<0>)
     ->Name("BM_CvReduceColumns")
     ->Arg(0)

@@ -8,6 +8,7 @@
 #include "pixel_loops.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace qx::survo {
@@ -212,6 +213,66 @@ void ByteHistogram::addMasked(const uint8_t *p, const uint8_t *m, int64_t n) noe
     }
     for (; x < n; ++x)
         table[x % kTables][p[x]] += m[x] != 0;
+}
+
+void PairHistogram::clear() noexcept
+{
+    std::memset(pairs, 0, sizeof pairs);
+    std::memset(single, 0, sizeof single);
+}
+
+// Eight bytes are read as one word and split into four pairs with shifts,
+// so a pair costs one increment and no load of its own.  Flat stretches are
+// caught as in ByteHistogram, tested every 128 bytes.
+void PairHistogram::add(const uint8_t *p, int64_t n) noexcept
+{
+    auto count = [this](uint32_t pair) {
+        if (__builtin_expect(++pairs[pair] == 0, 0)) {
+            single[pair & 255] += 256;
+            single[pair >> 8] += 256;
+        }
+    };
+    int64_t x = 0;
+    while (n - x >= 128) {
+        if (flat32(p + x)) {
+            single[p[x]] += 32;
+            x += 32;
+            continue;
+        }
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i) {
+            uint64_t w;
+            std::memcpy(&w, p + x + 8 * i, sizeof w);
+            if constexpr (std::endian::native == std::endian::big)
+                w = __builtin_bswap64(w);
+            count(static_cast<uint32_t>(w & 0xffff));
+            count(static_cast<uint32_t>((w >> 16) & 0xffff));
+            count(static_cast<uint32_t>((w >> 32) & 0xffff));
+            count(static_cast<uint32_t>(w >> 48));
+        }
+        x += 128;
+    }
+    for (; x < n; ++x)
+        ++single[p[x]];
+}
+
+void PairHistogram::foldInto(uint64_t *total) noexcept
+{
+    // Row s holds the pairs whose second value is s: its sum counts s, and
+    // its entries, column by column, count the first values.
+    uint32_t first[256] = {};
+    for (int s = 0; s < 256; ++s) {
+        const uint8_t *row = pairs + 256 * s;
+        uint32_t sum = 0;
+        for (int f = 0; f < 256; ++f) {
+            sum += row[f];
+            first[f] += row[f];
+        }
+        total[s] += sum;
+    }
+    for (int v = 0; v < 256; ++v)
+        total[v] += uint64_t{first[v]} + single[v];
+    clear();
 }
 
 void ByteHistogram::foldInto(uint64_t *total) noexcept

@@ -46,6 +46,25 @@ struct ByteHistogram {
     void foldInto(uint64_t *total) noexcept;
 };
 
+// Histogram of one-byte values counted two at a time: one 8-bit counter per
+// ordered pair of neighbours (p[i], p[i + 1]), i even, so a run of n bytes
+// costs n / 2 scattered increments in place of n.  On cores that retire one
+// scattered store a cycle that store, not the arithmetic, bounds a byte
+// histogram.  A counter that wraps hands its 256 to the 32-bit counts of both
+// of its values at once, so the pair counters never need clearing mid-run.
+// 66 KB: owners take it from the pool, and it pays only on large runs (the
+// fold reads every pair counter once).  Like ByteHistogram, the owner folds
+// before 2^32 - 1 values have been added.
+struct PairHistogram {
+    uint8_t pairs[256 * 256]; // pairs[second * 256 + first]
+    uint32_t single[256];
+
+    void clear() noexcept;
+    void add(const uint8_t *p, int64_t n) noexcept;
+    // total[v] += the count of v, then clear.
+    void foldInto(uint64_t *total) noexcept;
+};
+
 } // namespace qx::survo
 
 #endif // QX_SURVO_PIXEL_LOOPS_H

@@ -8,6 +8,7 @@
 #include "pixel_loops.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace qx::survo {
 
@@ -27,9 +28,14 @@ int64_t runBytes(const Region &r) noexcept
     return static_cast<int64_t>(r.width) * r.height * r.image.elemBytes;
 }
 
-void histogramOneChannel(const Region &r, uint64_t *counts) noexcept
+// Regions of at least this many pixels are counted by pairs: below it the
+// clearing and folding of the pair table outweigh what it saves.
+constexpr int64_t kPairMinimum = int64_t{1} << 18;
+
+// H is ByteHistogram or PairHistogram: the whole run in one piece, or row by
+// row (with the mask when there is one), folding before a counter can wrap.
+template <typename H> void histogramOneChannel(const Region &r, H &h, uint64_t *counts) noexcept
 {
-    ByteHistogram h;
     h.clear();
     if (isOneRun(r)) {
         const uint8_t *p = r.image.data;
@@ -48,10 +54,15 @@ void histogramOneChannel(const Region &r, uint64_t *counts) noexcept
             h.foldInto(counts);
             pending = 0;
         }
-        if (r.masked)
-            h.addMasked(r.image.row(y), r.mask.row(y), r.width);
-        else
-            h.add(r.image.row(y), r.width);
+        const uint8_t *row = r.image.row(y);
+        if constexpr (std::is_same_v<H, ByteHistogram>) {
+            if (r.masked)
+                h.addMasked(row, r.mask.row(y), r.width);
+            else
+                h.add(row, r.width);
+        } else {
+            h.add(row, r.width); // pair tables count unmasked regions only
+        }
         pending += r.width;
     }
     h.foldInto(counts);
@@ -126,7 +137,15 @@ bool regionHistogram(const Region &r, uint64_t *counts) noexcept
     const int32_t ch = r.image.elemBytes;
     std::memset(counts, 0, sizeof(uint64_t) * 256 * static_cast<size_t>(ch));
     if (ch == 1) {
-        histogramOneChannel(r, counts);
+        if (!r.masked && int64_t{r.width} * r.height >= kPairMinimum) {
+            PoolArray<PairHistogram> pairs(1);
+            if (pairs) {
+                histogramOneChannel(r, pairs[0], counts);
+                return true;
+            }
+        }
+        ByteHistogram h;
+        histogramOneChannel(r, h, counts);
         return true;
     }
     if (ch <= kStackChannels) {

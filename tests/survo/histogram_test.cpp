@@ -119,6 +119,49 @@ TEST(StatsLoops, HistogramOfFlatRowsWithOneOddByte)
     }
 }
 
+// Large regions are counted two neighbours at a time with 8-bit pair
+// counters.  Two values taking turns make one pair repeat far beyond 255
+// (its counter wraps hundreds of times, never in a flat 32-byte window);
+// noise fills the whole pair table.  Odd widths leave a byte without a
+// partner at the end of each padded row and of the one-run walk.
+TEST(StatsLoops, LargeHistogramsCountedByPairs)
+{
+    struct Case {
+        const char *name;
+        int width, height;
+        bool unpadded;
+        int pattern; // 0 two values taking turns, with a rare third; 1 noise
+    } cases[] = {
+        {"turns padded", 641, 411, false, 0},
+        {"turns one run", 641, 411, true, 0},
+        {"noise padded", 1023, 300, false, 1},
+        {"noise one run", 1024, 257, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QxImage *raw = c.unpadded ? qxCreateImageE1(QIT_GRAY, c.width, c.height, 0)
+                                  : qxCreateImage(QIT_GRAY, c.width, c.height);
+        ASSERT_NE(raw, nullptr);
+        Image img(raw);
+        std::mt19937 rng(static_cast<uint32_t>(c.width * 7 + c.pattern));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                uint8_t v = static_cast<uint8_t>(rng());
+                if (c.pattern == 0)
+                    v = rng() % 997 == 0 ? 250 : (x % 2 ? 3 : 200);
+                rowOf(img.get(), y)[x] = v;
+            }
+        const Reference ref = referenceOf(img.get(), nullptr);
+        std::vector<int32_t> hist(256, -1);
+        ASSERT_EQ(qxHistogram(img.get(), nullptr, hist.data(), 256), 256);
+        for (int v = 0; v < 256; ++v)
+            ASSERT_EQ(hist[v], ref.hist[v]) << "value " << v;
+        if (c.pattern == 0) {
+            EXPECT_GT(ref.hist[3], 256 * 256);
+        }
+    }
+}
+
 // 600 rows of 255 overflow a 16-bit column lane unless it is folded in time.
 TEST(StatsLoops, ColumnSumsOfTallBrightImages)
 {
