@@ -128,8 +128,9 @@ QX_API QxImage *qxiConvertRgbToHsv(const QxImage *src, QxImage *dst) noexcept
     QxImage *out = sizedTarget(dst, QIT_HSV, src->width, src->height);
     if (!out)
         return dst;
-    // The HSV formulas keep the processor busy long enough that the stores
-    // are not the limit: streaming them was measured to gain nothing.
+    // Plain stores even for outputs far larger than the caches: with the
+    // formulas' arithmetic in between, non-temporal stores were measured
+    // slower here (the plain stores' write-back overlaps the arithmetic).
     for (int64_t y = 0; y < src->height; ++y)
         rgbToHsv(rowAt(src, y), floatRow(out, y), src->width, false);
     return out;

@@ -234,18 +234,16 @@ void floatRow(const uint8_t *src, float *dst, int64_t n, bool stream, FloatRow p
     plain(src, dst, n);
 }
 
-int64_t hsv512(const uint8_t *src, float *dst, int64_t n, bool) noexcept
-{
-    return wide::rgbToHsv512(src, dst, n);
-}
-
 } // namespace
 
 void rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
 {
-    // The HSV formulas are bound by arithmetic, not memory: twice the lanes
-    // pay where the processor has them (that form does not stream).
-    floatRow(src, dst, n, stream, hsvPlain, stream ? nullptr : hsv512, wide::rgbToHsv);
+    // The vector forms turn bytes into x / 255 with a fused multiply-add.
+    if (cpuHasAvx512bw())
+        runWide(src, dst, n, stream, 64, hsvPlain, wide::rgbToHsv512);
+    if (cpuHasAvx2Fma())
+        runWide(src, dst, n, stream, 32, hsvPlain, wide::rgbToHsv);
+    hsvPlain(src, dst, n);
 }
 
 void rgbToYCbCr(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept

@@ -5,7 +5,8 @@
 // code into the library's baseline paths.  Floats are never fused
 // (-ffp-contract=off for the library): every float result is bit-identical
 // to the plain loops in kernels.cpp, which keep the formulas' order of
-// operations.
+// operations.  The one written-out fused multiply-add (x / 255 of a byte)
+// gives exactly the division's float, as the tests check for every byte.
 #include "kernels_wide.h"
 
 // GCC 12 warns, at -O3, that the placeholder operands inside its own
@@ -196,19 +197,33 @@ QX_AVX2 int64_t rgbToYCbCr(const uint8_t *src, float *dst, int64_t n, bool strea
     return i;
 }
 
-QX_AVX2 int64_t rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
+#define QX_AVX2_FMA __attribute__((target("avx2,fma")))
+
+// x / 255 for eight bytes x (as 32-bit lanes), rounded exactly as the float
+// division rounds: 1 / 255 split into a float and the float of what it
+// leaves, so that one fused multiply-add forms x * (1 / 255) to far better
+// than half a float step, and x / 255 is never that close to a rounding
+// boundary (the tests compare every colour with the division).  Cheaper
+// than a division or a product in doubles.
+QX_AVX2_FMA inline __m256 unitOf8(__m256i x)
+{
+    constexpr float kHi = 1.0f / 255.0f;
+    constexpr float kLo = static_cast<float>(1.0 / 255.0 - static_cast<double>(kHi));
+    const __m256 f = _mm256_cvtepi32_ps(x);
+    return _mm256_fmadd_ps(f, _mm256_set1_ps(kHi), _mm256_mul_ps(f, _mm256_set1_ps(kLo)));
+}
+
+QX_AVX2_FMA int64_t rgbToHsv(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
 {
     const __m256i cb = control(kB32), cg = control(kG32), cr = control(kR32);
-    const __m256 k255 = _mm256_set1_ps(255.0f), k60 = _mm256_set1_ps(60.0f);
+    const __m256 k60 = _mm256_set1_ps(60.0f);
     const __m256 zero = _mm256_setzero_ps();
     int64_t i = 0;
     for (; i + 10 <= n; i += 8) {
         __m256i px = loadPixels8(src + 3 * i);
-        // x / 255 by a true division: the same rounding as the plain loop
-        // (a double product or a table gather measured slower here).
-        __m256 b = _mm256_div_ps(channelFloats(px, cb), k255);
-        __m256 g = _mm256_div_ps(channelFloats(px, cg), k255);
-        __m256 r = _mm256_div_ps(channelFloats(px, cr), k255);
+        __m256 b = unitOf8(_mm256_shuffle_epi8(px, cb));
+        __m256 g = unitOf8(_mm256_shuffle_epi8(px, cg));
+        __m256 r = unitOf8(_mm256_shuffle_epi8(px, cr));
         __m256 mx = _mm256_max_ps(_mm256_max_ps(r, g), b);
         __m256 mn = _mm256_min_ps(_mm256_min_ps(r, g), b);
         __m256 d = _mm256_sub_ps(mx, mn);
@@ -251,19 +266,14 @@ QX_AVX512 inline __m512i loadPixels16(const uint8_t *src)
     return _mm512_permutexvar_epi32(spread, raw);
 }
 
-// x / 255 for sixteen bytes x (as 32-bit lanes), rounded exactly as the
-// float division rounds: the double product x * (1 / 255) lies so close to
-// x / 255 that rounding it to float gives the same float for every byte
-// (the tests compare against the division for all 256).  Here it is
-// cheaper than three wide divisions.
+// x / 255 for sixteen bytes x (as 32-bit lanes), exactly as the float
+// division rounds: the fused multiply-add of unitOf8.
 QX_AVX512 inline __m512 unitOf16(__m512i x)
 {
-    const __m512d inv = _mm512_set1_pd(1.0 / 255.0);
-    __m256 lo = _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(x)), inv));
-    __m256 hi =
-        _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(x, 1)), inv));
-    return _mm512_castpd_ps(
-        _mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(lo)), _mm256_castps_pd(hi), 1));
+    constexpr float kHi = 1.0f / 255.0f;
+    constexpr float kLo = static_cast<float>(1.0 / 255.0 - static_cast<double>(kHi));
+    const __m512 f = _mm512_cvtepi32_ps(x);
+    return _mm512_fmadd_ps(f, _mm512_set1_ps(kHi), _mm512_mul_ps(f, _mm512_set1_ps(kLo)));
 }
 
 QX_AVX512 inline __m512i control512(const int8_t (&c)[16])
@@ -302,7 +312,7 @@ QX_AVX512 inline void storeInterleaved16(float *dst, __m512 a, __m512 b, __m512 
 
 } // namespace
 
-QX_AVX512 int64_t rgbToHsv512(const uint8_t *src, float *dst, int64_t n) noexcept
+QX_AVX512 int64_t rgbToHsv512(const uint8_t *src, float *dst, int64_t n, bool stream) noexcept
 {
     const __m512i cb = control512(kB32), cg = control512(kG32), cr = control512(kR32);
     const __m512 k60 = _mm512_set1_ps(60.0f);
@@ -329,7 +339,7 @@ QX_AVX512 int64_t rgbToHsv512(const uint8_t *src, float *dst, int64_t n) noexcep
         h = _mm512_mask_add_ps(h, _mm512_cmp_ps_mask(h, zero, _CMP_LT_OQ), h,
                                _mm512_set1_ps(360.0f));
         h = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(d, zero, _CMP_GT_OQ), h);
-        storeInterleaved16(dst + 3 * i, h, s, mx, false);
+        storeInterleaved16(dst + 3 * i, h, s, mx, stream);
     }
     return i;
 }

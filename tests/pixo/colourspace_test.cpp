@@ -99,6 +99,36 @@ TEST(Hsv, EveryPixelMatchesTheScalarFormulaExactly)
     }
 }
 
+// Every one of the 2^24 colours, so every byte's x / 255 and every pair of
+// numerator and denominator the vector forms divide is compared with the
+// scalar formulas.  Rows of an odd width start at every alignment.
+TEST(Hsv, EveryColourMatchesTheScalarFormulaExactly)
+{
+    constexpr int32_t kWidth = 4099, kHeight = 4093; // 4099 * 4093 > 2^24
+    Image rgb(qxCreateImage(QIT_RGB, kWidth, kHeight));
+    ASSERT_TRUE(rgb);
+    for (int y = 0; y < kHeight; ++y) {
+        uint8_t *row = pixelRow(rgb.get(), y);
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t colour = static_cast<uint32_t>(y * kWidth + x) & 0xffffffu;
+            row[3 * x] = static_cast<uint8_t>(colour);
+            row[3 * x + 1] = static_cast<uint8_t>(colour >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(colour >> 16);
+        }
+    }
+    Image hsv(qxiConvertRgbToHsv(rgb.get(), nullptr));
+    ASSERT_TRUE(hsv);
+    int64_t wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            float expect[3];
+            referenceHsv(pixelRow(rgb.get(), y) + 3 * x, expect);
+            if (std::memcmp(expect, pixelF(hsv.get(), x, y), sizeof expect) != 0 && wrong++ < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(Hsv, DestinationsChannelsAndMerge)
 {
     Image rgb = randomRgb(6, 3, 7);
