@@ -1,6 +1,9 @@
-// bench_contours - every outline of a 4000 x 3000 binary scene of about
-// 5000 blobs (ellipses, rings, turned bars, crosses, discs with two holes
-// and specks, from a fixed seed): qxFindContours and the bare chain kernel
+// bench_contours - every outline of a 4000 x 3000 binary scene, of two
+// kinds (the argument): 0 about 5000 shapes (ellipses, rings, turned bars,
+// crosses, discs with two holes and specks), 1 5000 filled ellipses of
+// varied size and turn, a quarter of them with an off-centre hole (about
+// 375 000 outline points), both from a fixed seed: qxFindContours and the
+// bare chain kernel
 // against OpenCV's findContours with RETR_LIST and CHAIN_APPROX_NONE, which
 // traces the same borders (8-connected objects, holes included, every
 // border pixel).  OpenCV runs on one thread, as the SDK does.
@@ -27,9 +30,13 @@ constexpr int kWidth = 4000, kHeight = 3000;
 
 class Scene {
 public:
-    Scene() : img_(qxCreateImage(QIT_BIN, kWidth, kHeight))
+    explicit Scene(int kind) : img_(qxCreateImage(QIT_BIN, kWidth, kHeight))
     {
         std::memset(img_->data.ptr, 0, static_cast<size_t>(img_->size));
+        if (kind == 1) {
+            blobs();
+            return;
+        }
         std::mt19937 rng(20261213);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         // A jittered grid of 80 x 60 shapes, then specks anywhere.
@@ -73,6 +80,30 @@ public:
     const QxImage *image() const { return img_; }
 
 private:
+    // A jittered grid of 100 x 50 cells (40 x 60 pixels), one filled ellipse
+    // in each; every fourth or so has a hole of about half its size, off
+    // centre.
+    void blobs()
+    {
+        std::mt19937 rng(20261214);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int gy = 0; gy < 50; ++gy)
+            for (int gx = 0; gx < 100; ++gx) {
+                double a = 6.5 + unit(rng) * 13, b = a * (0.65 + 0.35 * unit(rng));
+                double cx = gx * 40 + 20 + (unit(rng) - 0.5) * std::max(0.0, 38 - 2 * a);
+                double cy = gy * 60 + 30 + (unit(rng) - 0.5) * (58 - 2 * a);
+                double t = unit(rng) * M_PI, c = std::cos(t), s = std::sin(t);
+                bool hole = unit(rng) < 0.25;
+                paint(cx, cy, a + 2, [&](double dx, double dy) {
+                    double u = dx * c + dy * s, v = -dx * s + dy * c;
+                    if ((u * u) / (a * a) + (v * v) / (b * b) > 1)
+                        return false;
+                    double hu = u - a / 5;
+                    return !hole || (hu * hu) / (a * a * 0.3) + (v * v) / (b * b * 0.3) > 1;
+                });
+            }
+    }
+
     template <typename Inside> void paint(double cx, double cy, double r, Inside inside)
     {
         int x0 = std::max(0, static_cast<int>(cx - r)),
@@ -87,15 +118,15 @@ private:
     QxImage *img_;
 };
 
-const Scene &scene()
+const Scene &scene(int kind)
 {
-    static Scene s;
-    return s;
+    static Scene shapes(0), blobs(1);
+    return kind == 0 ? shapes : blobs;
 }
 
 void BM_QxFindContours(benchmark::State &state)
 {
-    const QxImage *img = scene().image();
+    const QxImage *img = scene(static_cast<int>(state.range(0))).image();
     int64_t contours = 0, points = 0;
     for (auto _ : state) {
         QxSequence *seq = qxFindContours(img, 0, 0x10000, 7, 0);
@@ -111,7 +142,7 @@ void BM_QxFindContours(benchmark::State &state)
 
 void BM_KernelChains(benchmark::State &state)
 {
-    const QxImage *img = scene().image();
+    const QxImage *img = scene(static_cast<int>(state.range(0))).image();
     int64_t contours = 0;
     for (auto _ : state) {
         QxSequence *seq = qxCreateSequence(nullptr);
@@ -127,7 +158,7 @@ void BM_KernelChains(benchmark::State &state)
 void BM_CvFindContours(benchmark::State &state)
 {
     cv::setNumThreads(1);
-    const QxImage *img = scene().image();
+    const QxImage *img = scene(static_cast<int>(state.range(0))).image();
     cv::Mat mat(kHeight, kWidth, CV_8UC1, img->data.ptr, static_cast<size_t>(img->pitch));
     int64_t contours = 0, points = 0;
     for (auto _ : state) {
@@ -141,11 +172,11 @@ void BM_CvFindContours(benchmark::State &state)
     state.counters["contours"] = static_cast<double>(contours);
     state.counters["points"] = static_cast<double>(points);
 }
-BENCHMARK(BM_CvFindContours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CvFindContours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
-BENCHMARK(BM_QxFindContours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_KernelChains)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QxFindContours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KernelChains)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const qxbench::Pair kPairs[] = {{"BM_QxFindContours", "BM_CvFindContours"},
                                 {"BM_KernelChains", "BM_CvFindContours"}};

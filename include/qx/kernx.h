@@ -4,7 +4,8 @@
  * least-squares ellipse fit.
  *
  * Contents:
- *   QxGccDescriptor, iqxGetContourChain, iqxReleaseGccDescriptor
+ *   QxGccDescriptor, iqxGetContourChain, iqxReleaseGccDescriptor,
+ *                       iqxTraceContourChains (the same chains to a callback)
  *   iqxGetBoundBoxE2    minimum-area rotated rectangle of points
  *   iqxCalcMoment       raw moments m00, m01, m10 of an image
  *   iqxFitEllipseE1     ellipse through points (direct least squares)
@@ -113,6 +114,22 @@ QX_API int32_t iqxGetContourChain(const QxImage *image, int32_t flag, int32_t mo
 
 /* Frees a descriptor and its points.  Null is ignored. */
 QX_API void iqxReleaseGccDescriptor(QxGccDescriptor *desc) QX_NOEXCEPT;
+
+/* Receives one traced chain: count points (valid only during the call) and
+ * hole 1 for the border of a hole, 0 for an outer border.  Answers 0 to
+ * stop the trace (its own memory ran out), anything else to go on. */
+typedef int32_t (*QxChainCallback)(void *context, const __qx_point_ *points, int32_t count,
+                                   int32_t hole);
+
+/* Traces like iqxGetContourChain (same image, flag, mode and param, the
+ * same chains in the same order) but hands each chain to callback instead
+ * of a sequence, with no descriptor made.  Returns the number of chains
+ * handed over; -1 for refused arguments (a null callback too), when memory
+ * runs out or when the callback stopped the trace (the chains already
+ * handed over are then the callback's to undo). */
+QX_API int32_t iqxTraceContourChains(const QxImage *image, int32_t flag, int32_t mode,
+                                     int32_t param, QxChainCallback callback,
+                                     void *context) QX_NOEXCEPT;
 
 /* The minimum-area rectangle that holds all count points (the convex hull
  * turned with rotating calipers).  The box's width is its side along the

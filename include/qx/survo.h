@@ -53,7 +53,11 @@ typedef struct QxContour {
 /* A new contour of the given type, coder 0, without points; null when the
  * pool fails. */
 QX_API QxContour *qxCreateContour(int32_t type) QX_NOEXCEPT;
-/* Frees the points and the record; null is ignored. */
+/* Frees the points and the record; null is ignored.  The record must come
+ * from qxCreateContour, qxCloneContour or qxFindContours.  The contours of
+ * qxFindContours keep their points in the pool block of their record (one
+ * allocation each): their pPtArr is freed with the record, here, and must
+ * never be handed to qxFree on its own; a clone has points of its own. */
 QX_API void qxDestroyContour(QxContour *contour) QX_NOEXCEPT;
 /* The release hook for contour sequences (colx.h QxRecycler): destroys the
  * contour it is given. */

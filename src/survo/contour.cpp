@@ -31,48 +31,57 @@ int32_t tracingMode(int32_t method)
     }
 }
 
-// A contour of type 2 holding a copy of the descriptor's points.
-QxContour *contourFromChain(const QxGccDescriptor *d)
+// Every contour record is made with a tag word behind it.  A traced contour
+// keeps its points in the same pool block, behind the record and the tag:
+// one allocation per contour instead of two, the points copied once,
+// straight from the tracer.  qxDestroyContour knows such a contour by the
+// tag (and its points' address) and frees the block once; any other
+// contour (tag 0) owns a separate points block.
+struct WithPoints {
+    QxContour record;
+    uint64_t tag;
+    uint64_t spare; // keeps the points 16-byte aligned
+};
+constexpr uint64_t kPointsTag = 0x71784374724f7574ull;
+
+bool pointsEmbedded(const QxContour *c)
 {
-    QxContour *c = qxCreateContour(2);
-    if (c == nullptr)
-        return nullptr;
-    const int64_t bytes =
-        static_cast<int64_t>(d->count) * static_cast<int64_t>(sizeof(__qx_point_));
-    c->pPtArr = static_cast<__qx_point_ *>(qxAlloc(bytes));
-    if (c->pPtArr == nullptr) {
-        qxDestroyContour(c);
-        return nullptr;
-    }
-    std::memcpy(c->pPtArr, d->pPoints, static_cast<size_t>(bytes));
-    c->arrSize = d->count;
-    return c;
+    return reinterpret_cast<const WithPoints *>(c)->tag == kPointsTag &&
+           reinterpret_cast<const char *>(c->pPtArr) ==
+               reinterpret_cast<const char *>(c) + sizeof(WithPoints);
 }
 
-// Moves the kernel's chains into contours appended to result, releasing
-// every descriptor whatever happens.  false when the pool failed.
-bool adoptChains(QxSequence *chains, QxSequence *result)
+// A contour of type 2 holding a copy of count points, or null.
+QxContour *contourWithPoints(const __qx_point_ *points, int32_t count)
 {
-    QxSequenceReader reader;
+    const int64_t bytes = static_cast<int64_t>(sizeof(WithPoints)) +
+                          static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(__qx_point_));
+    auto *block = static_cast<WithPoints *>(qxAlloc(bytes));
+    if (block == nullptr)
+        return nullptr;
+    block->record = {QX_KIND_CONTOUR, 2, 0, 0, count, reinterpret_cast<__qx_point_ *>(block + 1)};
+    block->tag = kPointsTag;
+    block->spare = 0;
+    std::memcpy(block->record.pPtArr, points, static_cast<size_t>(count) * sizeof(__qx_point_));
+    return &block->record;
+}
+
+// Appends each traced chain to the result sequence as a contour.
+struct ChainCollector {
     QxSequenceWriter writer;
-    qxdBeginRead_(chains, &reader, 0);
-    qxdBeginWrite_(result, &writer);
-    bool ok = true;
-    void *value;
-    while (qsqReadNext_(&reader, &value)) {
-        auto *d = static_cast<QxGccDescriptor *>(value);
-        if (ok && d != nullptr && d->count > 0) {
-            QxContour *c = contourFromChain(d);
-            if (c == nullptr || qsqWriteValue_(&writer, c) == nullptr) {
-                qxDestroyContour(c);
-                ok = false;
-            }
-        }
-        iqxReleaseGccDescriptor(d);
+};
+
+int32_t collectChain(void *context, const __qx_point_ *points, int32_t count, int32_t) noexcept
+{
+    if (count <= 0)
+        return 1;
+    auto *collector = static_cast<ChainCollector *>(context);
+    QxContour *c = contourWithPoints(points, count);
+    if (c == nullptr || qsqWriteValue_(&collector->writer, c) == nullptr) {
+        qxDestroyContour(c);
+        return 0;
     }
-    qxdEndWrite_(result, &writer);
-    qxdEndRead_(chains, &reader);
-    return ok;
+    return 1;
 }
 
 } // namespace
@@ -81,18 +90,21 @@ extern "C" {
 
 QX_API QxContour *qxCreateContour(int32_t type) noexcept
 {
-    auto *c = static_cast<QxContour *>(qxAlloc(sizeof(QxContour)));
-    if (c == nullptr)
+    auto *block = static_cast<WithPoints *>(qxAlloc(sizeof(WithPoints)));
+    if (block == nullptr)
         return nullptr;
-    *c = {QX_KIND_CONTOUR, type, 0, 0, 0, nullptr};
-    return c;
+    block->record = {QX_KIND_CONTOUR, type, 0, 0, 0, nullptr};
+    block->tag = 0;
+    block->spare = 0;
+    return &block->record;
 }
 
 QX_API void qxDestroyContour(QxContour *contour) noexcept
 {
     if (contour == nullptr)
         return;
-    qxFree(contour->pPtArr);
+    if (!pointsEmbedded(contour))
+        qxFree(contour->pPtArr);
     qxFree(contour);
 }
 
@@ -134,16 +146,15 @@ QX_API QxSequence *qxFindContours(const QxImage *image, int32_t method, int32_t 
     // the caller's value as it was.
     qx::KeepLastError keepError;
     QxSequence *result = qxCreateSequenceEx(QX_KIND_CONTOUR, nullptr);
-    QxSequence *chains = qxCreateSequence(nullptr);
-    if (result == nullptr || chains == nullptr) {
-        qxDestroySequence(result);
-        qxDestroySequence(chains);
+    if (result == nullptr)
         return nullptr;
-    }
     const int32_t flag = retrieval == 0x10000 ? 1 : 0;
-    const int32_t traced = iqxGetContourChain(image, flag, tracingMode(method), param, chains);
-    bool ok = traced > 0 && adoptChains(chains, result);
-    qxDestroySequence(chains);
+    ChainCollector collector;
+    qxdBeginWrite_(result, &collector.writer);
+    const int32_t traced =
+        iqxTraceContourChains(image, flag, tracingMode(method), param, collectChain, &collector);
+    qxdEndWrite_(result, &collector.writer);
+    bool ok = traced > 0;
     if (ok && keep > 0)
         ok = qxChooseContours(result, keep, 2) > 0;
     if (!ok || qsqGetCount(result) == 0) {

@@ -176,3 +176,50 @@ INSTANTIATE_TEST_SUITE_P(Scenes, KernxTraceRandom,
                                            Scene{33, 17, 0.5, 0}, Scene{40, 40, 0.3, 0},
                                            Scene{64, 48, 0.5, 2}, Scene{97, 61, 0.55, 3},
                                            Scene{120, 90, 0.45, 1}));
+
+namespace {
+
+struct Collected {
+    std::vector<Chain> chains;
+    size_t stopAfter = SIZE_MAX;
+};
+
+int32_t collect(void *context, const __qx_point_ *points, int32_t count, int32_t hole)
+{
+    auto *c = static_cast<Collected *>(context);
+    c->chains.push_back({std::vector<__qx_point_>(points, points + count), hole != 0});
+    return c->chains.size() < c->stopAfter ? 1 : 0;
+}
+
+} // namespace
+
+// The callback form hands over the very chains the sequence form appends,
+// in the same order, for every flag and mode; a callback that answers 0
+// stops the trace, which then fails.
+TEST(KernxTrace, CallbackGetsTheSequenceFormsChains)
+{
+    BinImage img = randomBlobs(97, 61, 0.5, 3, 2026);
+    for (int flag = 0; flag < 2; ++flag)
+        for (int mode = 0; mode <= 5; ++mode) {
+            SCOPED_TRACE(testing::Message() << "flag " << flag << " mode " << mode);
+            const TraceResult want = traceImage(img.get(), flag, mode, 7);
+            Collected got;
+            ASSERT_EQ(iqxTraceContourChains(img.get(), flag, mode, 7, collect, &got), want.answer);
+            ASSERT_GT(want.answer, 3);
+            ASSERT_EQ(got.chains.size(), want.chains.size());
+            for (size_t i = 0; i < got.chains.size(); ++i) {
+                EXPECT_EQ(got.chains[i].hole, want.chains[i].hole) << i;
+                EXPECT_TRUE(got.chains[i].pts == want.chains[i].pts) << i;
+            }
+        }
+    Collected stopped;
+    stopped.stopAfter = 3;
+    EXPECT_EQ(iqxTraceContourChains(img.get(), 1, 1, 7, collect, &stopped), -1);
+    EXPECT_EQ(stopped.chains.size(), 3u);
+    EXPECT_EQ(iqxTraceContourChains(img.get(), 1, 1, 7, nullptr, nullptr), -1);
+    EXPECT_EQ(iqxTraceContourChains(nullptr, 1, 1, 7, collect, &stopped), -1);
+    EXPECT_EQ(iqxTraceContourChains(img.get(), 1, 6, 7, collect, &stopped), -1);
+    BinImage gray = blankImage(QIT_GRAY, 5, 5, 1);
+    EXPECT_EQ(iqxTraceContourChains(gray.get(), 1, 1, 7, collect, &stopped), -1);
+    EXPECT_EQ(stopped.chains.size(), 3u);
+}

@@ -1,6 +1,7 @@
 #include "kernx/bin_image.h"
 
 #include <qx/envo.h>
+#include <qx/kernx.h>
 #include <qx/survo.h>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,46 @@ TEST(SurvoFind, HandMadeShapesComeBackWithTheirMeasures)
     Contours all(qxFindContours(img.get(), 0, 0x10000, 7, 0));
     ASSERT_TRUE(all);
     EXPECT_EQ(qsqGetCount(all.get()), 3);
+}
+
+// Found contours hold their points in the block of their record: each one
+// is destroyed on its own, a clone owns a separate copy that outlives the
+// original, and the points are the tracer's own chains.
+TEST(SurvoFind, FoundContoursLiveAndDieOneByOne)
+{
+    BinImage img = binFromText({
+        "..........",
+        ".#####....",
+        ".#...#..#.",
+        ".#####....",
+        "..........",
+    });
+    QxSequence *chains = qxCreateSequence(nullptr);
+    ASSERT_EQ(iqxGetContourChain(img.get(), 1, 1, 7, chains), 3);
+    QxSequence *seq = qxFindContours(img.get(), 0, 0x10000, 7, 0);
+    ASSERT_NE(seq, nullptr);
+    ASSERT_EQ(qsqGetCount(seq), 3);
+    for (int i = 0; i < 3; ++i) {
+        const auto *d = static_cast<const QxGccDescriptor *>(qsqGetItemValue_(chains, i));
+        const QxContour *c = contourAt(seq, i);
+        ASSERT_EQ(c->arrSize, d->count) << i;
+        for (int k = 0; k < d->count; ++k) {
+            EXPECT_EQ(c->pPtArr[k].x, d->pPoints[k].x) << i << " " << k;
+            EXPECT_EQ(c->pPtArr[k].y, d->pPoints[k].y) << i << " " << k;
+        }
+        iqxReleaseGccDescriptor(static_cast<QxGccDescriptor *>(qsqGetItemValue_(chains, i)));
+    }
+    qxDestroySequence(chains);
+
+    QxContour *copy = qxCloneContour(contourAt(seq, 0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->pPtArr, contourAt(seq, 0)->pPtArr);
+    qxDestroyContour(static_cast<QxContour *>(qsqRemoveLast_(seq)));
+    qxReleaseContours(&seq);
+    ASSERT_EQ(copy->arrSize, 12);
+    EXPECT_EQ(copy->pPtArr[0].x, 1);
+    EXPECT_EQ(copy->pPtArr[0].y, 1);
+    qxDestroyContour(copy);
 }
 
 TEST(SurvoFind, MethodsChooseTheTracingMode)

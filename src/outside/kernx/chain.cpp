@@ -1,5 +1,6 @@
 // chain.cpp - iqxGetContourChain and iqxReleaseGccDescriptor: the traced
-// outlines handed out as chain descriptors appended to a sequence.
+// outlines handed out as chain descriptors appended to a sequence;
+// iqxTraceContourChains: the same chains handed to a callback.
 #include <qx/kernx.h>
 
 #include "qx_guard.h"
@@ -81,6 +82,29 @@ private:
     int32_t added_ = 0;
 };
 
+// Hands each chain straight to the caller's callback.
+class CallbackSink : public kernx::ChainSink {
+public:
+    CallbackSink(QxChainCallback callback, void *context) : callback_(callback), context_(context)
+    {
+    }
+
+    bool chain(const __qx_point_ *points, int32_t count, bool hole) override
+    {
+        if (callback_(context_, points, count, hole ? 1 : 0) == 0)
+            return false;
+        ++handed_;
+        return true;
+    }
+
+    int32_t handed() const { return handed_; }
+
+private:
+    QxChainCallback callback_;
+    void *context_;
+    int32_t handed_ = 0;
+};
+
 bool usableBinary(const QxImage *img)
 {
     return img != nullptr && img->imageType == QIT_BIN && img->width > 2 && img->height > 2 &&
@@ -110,6 +134,23 @@ QX_API int32_t iqxGetContourChain(const QxImage *image, int32_t flag, int32_t mo
             return -1;
         }
         return sink.commit();
+    });
+}
+
+QX_API int32_t iqxTraceContourChains(const QxImage *image, int32_t flag, int32_t mode,
+                                     int32_t param, QxChainCallback callback,
+                                     void *context) noexcept
+{
+    if (qx::refuse16(image))
+        return -1;
+    kernx::TraceOptions opt;
+    if (!usableBinary(image) || callback == nullptr ||
+        !kernx::decodeOptions(flag, mode, param, &opt))
+        return -1;
+    return qx::guarded(-1, [&] {
+        CallbackSink sink(callback, context);
+        kernx::Tracer tracer(image, opt);
+        return tracer.run(&sink) ? sink.handed() : -1;
     });
 }
 
