@@ -57,14 +57,14 @@
  *
  * Every decode also keeps to the load limits (qxSetLoadLimits): a picture
  * whose bitmap would have more pixels or bytes than allowed is refused
- * with QX_ERR_BAD_SIZE before its pixels are allocated, from its header
- * where the decoder can read the header alone, otherwise when the decoder
- * asks FreeImage for the bitmap.  (The library takes FreeImage's calls to
- * its bitmap allocation functions for that, so it must be loaded before
- * FreeImage: link porta ahead of freeimage, as its dependency does.)
- * Memory a codec library allocates for itself (OpenJPEG's components) is
- * not counted.  qxLoadBitmapInMemory uses no decoder; it refuses a byte
- * count that does not match its header.
+ * with QX_ERR_BAD_SIZE from its header, before any decoder runs (every
+ * page of a multi-page document when it is opened).  The library takes
+ * over no function of FreeImage's, so this holds however FreeImage and the
+ * library are linked or loaded (RTLD_LOCAL included).  For the
+ * trusted-only formats (below) the limits are checked from the header
+ * where FreeImage can read it alone; memory their codec libraries allocate
+ * for themselves is not counted.  qxLoadBitmapInMemory uses no decoder; it
+ * refuses a byte count that does not match its header.
  *
  * How each format is read.  Formats left to FreeImage's own readers are
  * either checked by the library first or read from trusted files only:

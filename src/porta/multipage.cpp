@@ -25,9 +25,10 @@ QxMultiImagePage *openDocument(const char *fileName, const char *formatName, uin
     if (format == FIF_GIF && loadFlags == 0 && !createNew)
         loadFlags = GIF_PLAYBACK;
     // Pages are read by FreeImage's readers: the document passes its
-    // format's check first (every page of an icon), as whole loads do.
+    // format's check first (every page of an icon; every page of a TIFF or
+    // GIF document within the load limits).
     if (!createNew)
-        if (int32_t error = vetFileBeforeFreeImage(fileName, format))
+        if (int32_t error = vetFileBeforeFreeImage(fileName, format, loadFlags))
             return fail(error, static_cast<QxMultiImagePage *>(nullptr));
     auto *multi = static_cast<QxMultiImagePage *>(qxAlloc(sizeof(QxMultiImagePage)));
     if (!multi)
@@ -49,12 +50,10 @@ QxImagePage *lockPage(QxMultiImagePage *multi, int32_t index)
     if (index < 0 || index >= FreeImage_GetPageCount(multi->pFiMultiBitmap))
         return fail(QX_ERR_OUT_OF_RANGE, static_cast<QxImagePage *>(nullptr));
     // The page is decoded now, under the same watch as a whole-image load:
-    // a page above the load limits, or one its decoder found cut short or
-    // damaged, is given back and refused.  Bitmaps made on the way are not
-    // released here: the document may keep some of its own.
+    // one its decoder found cut short or damaged is given back and refused.
+    // (Every page was held to the load limits when the document opened.)
     DecodeWatch watch;
     FIBITMAP *bitmap = FreeImage_LockPage(multi->pFiMultiBitmap, index);
-    watch.forget();
     if (int32_t error = watch.verdict(bitmap != nullptr)) {
         if (bitmap)
             FreeImage_UnlockPage(multi->pFiMultiBitmap, bitmap, FALSE);

@@ -73,12 +73,10 @@ Bitmap loadFile(const char *fileName, const char *formatName, int32_t flags);
 // ---- the watch over a decode (watch.cpp) ----------------------------------------
 
 // The calling thread's watch over one decode while it lives (watches nest).
-// FreeImage's message hook and libtiff's error handler set damaged, the
-// bitmap allocation gate sets overBudget and tracks the bitmaps made.
+// FreeImage's message hook and libtiff's error handler set damaged.
 class DecodeWatch {
 public:
-    bool damaged = false;    // a decoder reported damaged or missing data
-    bool overBudget = false; // a bitmap above the load limits was refused
+    bool damaged = false; // a decoder reported damaged or missing data
 
     DecodeWatch() noexcept;
     ~DecodeWatch();
@@ -86,23 +84,12 @@ public:
     DecodeWatch &operator=(const DecodeWatch &) = delete;
     static DecodeWatch *active() noexcept;
 
-    void noteMade(FIBITMAP *bitmap) noexcept;
-    void noteUnloaded(FIBITMAP *bitmap) noexcept;
-    // Unloads the bitmaps made under the watch and not unloaded since: call
-    // only when the decode handed back nothing.
-    void releaseLeftovers() noexcept;
-    // Stops following the bitmaps made (the decode's result is kept).
-    void forget() noexcept;
-    // QX_ERR_BAD_SIZE over the limits, QX_ERR_LOAD_FAILED when nothing was
-    // decoded or the data was damaged, else QX_ERR_NONE.
+    // QX_ERR_LOAD_FAILED when nothing was decoded or the data was damaged,
+    // else QX_ERR_NONE.
     int32_t verdict(bool decoded) const noexcept;
 
 private:
-    static constexpr int kTracked = 32;
     DecodeWatch *outer_;
-    FIBITMAP *made_[kTracked];
-    int count_ = 0;
-    bool overflowed_ = false;
 };
 
 // True when a bitmap of that size and depth fits the load limits.

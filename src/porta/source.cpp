@@ -154,16 +154,12 @@ long tellProc(fi_handle handle)
 FreeImageIO sourceIO{readProc, writeProc, seekProc, tellProc};
 
 // The watch's verdict on what a decode gave: the bitmap, or null with
-// *error set.  Bitmaps the decoder made and dropped are released.
+// *error set.
 Bitmap settle(Bitmap bitmap, DecodeWatch &watch, int32_t *error)
 {
     *error = watch.verdict(bitmap != nullptr);
     if (*error)
         bitmap.reset();
-    if (bitmap)
-        watch.forget();
-    else
-        watch.releaseLeftovers();
     return bitmap;
 }
 
@@ -211,10 +207,8 @@ Bitmap Source::load(int32_t format, int32_t flags, DecodeWatch &watch)
     try {
         bitmap.reset(FreeImage_LoadFromHandle(fif(format), &sourceIO, this, flags));
     } catch (const char *) {
-        // stopped at a read past the end
-    } catch (...) {
-        watch.releaseLeftovers();
-        throw; // out of memory: the API boundary reports it
+        // stopped at a read past the end (the readers that catch it unload
+        // their bitmap themselves)
     }
     stopRunaway = false;
     if (bitmap && ranShort(format))

@@ -101,7 +101,15 @@ int32_t vetBeforeFreeImage(const VetData &data, int32_t format, int32_t flags) n
 {
     int32_t error = QX_ERR_NONE;
     switch (vetRoad(format)) {
-    case VetRoad::Ours: return QX_ERR_NONE;
+    case VetRoad::Ours:
+        // Where FreeImage still reads one of these (flags the library's own
+        // decoders do not take), the frames and pages FreeImage's readers
+        // cannot report before they allocate are held to the limits here.
+        if (format == FIF_GIF)
+            error = vetGifFrames(data, flags);
+        else if (format == FIF_TIFF)
+            error = vetTiffPages(data);
+        return error == QX_ERR_BAD_SIZE && (flags & FIF_LOAD_NOPIXELS) ? QX_ERR_NONE : error;
     case VetRoad::Trusted: return trustedFormatEnabled(format) ? QX_ERR_NONE : QX_ERR_LOAD_FAILED;
     case VetRoad::Validated: break;
     }
@@ -128,14 +136,15 @@ int32_t vetBeforeFreeImage(const VetData &data, int32_t format, int32_t flags) n
     return error;
 }
 
-int32_t vetFileBeforeFreeImage(const char *fileName, int32_t format) noexcept
+int32_t vetFileBeforeFreeImage(const char *fileName, int32_t format, int32_t flags) noexcept
 {
-    if (vetRoad(format) == VetRoad::Ours)
-        return QX_ERR_NONE;
     std::FILE *file = fileName ? std::fopen(fileName, "rb") : nullptr;
     if (!file)
         return QX_ERR_LOAD_FAILED;
-    int32_t error = vetBeforeFreeImage(VetData(file), format, 0);
+    VetData data(file);
+    int32_t error = format == FIF_TIFF  ? vetTiffPages(data)
+                    : format == FIF_GIF ? vetGifFrames(data, flags)
+                                        : vetBeforeFreeImage(data, format, flags);
     std::fclose(file);
     return error;
 }

@@ -89,8 +89,10 @@ private:
 // reader allocates for it, is above the load limits).  Formats the library
 // decodes itself pass.
 int32_t vetBeforeFreeImage(const VetData &data, int32_t format, int32_t flags) noexcept;
-// The same for a file FreeImage opens by name (multi-page documents).
-int32_t vetFileBeforeFreeImage(const char *fileName, int32_t format) noexcept;
+// The same for a document FreeImage opens by name, whose pages its readers
+// decode one by one: every page of an icon is checked, and every page of a
+// TIFF or GIF document is held to the load limits.
+int32_t vetFileBeforeFreeImage(const char *fileName, int32_t format, int32_t flags) noexcept;
 
 // How the library takes a format that FreeImage reads.
 enum class VetRoad {
@@ -116,6 +118,9 @@ int32_t vetXpm(const VetData &data) noexcept;
 int32_t vetXbm(const VetData &data) noexcept;
 int32_t vetKoala(const VetData &data) noexcept;
 int32_t vetCut(const VetData &data) noexcept;
+// Multi-page documents (vet_document.cpp).
+int32_t vetTiffPages(const VetData &data) noexcept;
+int32_t vetGifFrames(const VetData &data, int32_t flags) noexcept;
 
 } // namespace qx
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace qx {
 
@@ -284,24 +286,75 @@ std::string headText(const VetData &data, int64_t most)
 
 } // namespace
 
-// "/* XPM */", then the values string "width height colours chars": the
-// colour table and every pixel's characters must fit in the data.
+// The reader takes the quoted strings after the first '{' in order: the
+// values "width height colours chars", one string per colour, one per row.
+// It reads a colour's keys after its first `chars` characters and a row's
+// pixels `chars` at a time without looking at the string's length, so
+// every string is checked here: colours given as "c #hex" or "c None"
+// (colour names are refused), rows of exactly the width, pixels that are
+// in the table.
 int32_t vetXpm(const VetData &data) noexcept
 {
-    std::string text = headText(data, 4096);
-    size_t quote = text.find('"');
-    if (text.find("XPM") == std::string::npos || quote == std::string::npos)
+    if (data.size() > (int64_t{1} << 30))
+        return QX_ERR_LOAD_FAILED;
+    std::string text(static_cast<size_t>(data.size()), '\0');
+    if (!data.read(0, text.data(), text.size()))
+        return QX_ERR_LOAD_FAILED;
+    size_t at = text.find('{');
+    auto next = [&](std::string_view *out) {
+        size_t open = at == std::string::npos ? at : text.find('"', at);
+        size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+        if (close == std::string::npos)
+            return false;
+        *out = std::string_view(text).substr(open + 1, close - open - 1);
+        at = close + 1;
+        return true;
+    };
+    std::string_view item;
+    if (!next(&item))
         return QX_ERR_LOAD_FAILED;
     long width = 0, height = 0, colours = 0, chars = 0;
-    if (std::sscanf(text.c_str() + quote + 1, "%ld %ld %ld %ld", &width, &height, &colours,
+    if (std::sscanf(std::string(item).c_str(), "%ld %ld %ld %ld", &width, &height, &colours,
                     &chars) != 4 ||
         width < 1 || height < 1 || colours < 1 || chars < 1 || chars > 8 || width > 0xffffff ||
-        height > 0xffffff || colours > 0xffffff)
+        height > 0xffffff || colours > (1 << 20))
         return QX_ERR_LOAD_FAILED;
     if (int32_t error = limits(width, height, colours <= 256 ? 8 : 24))
         return error;
-    int64_t least = times(colours, chars + 6) + times(height, times(width, chars) + 3);
-    return data.size() < least ? QX_ERR_LOAD_FAILED : QX_ERR_NONE;
+    if (times(colours, chars + 5) + times(height, times(width, chars) + 2) > data.size())
+        return QX_ERR_LOAD_FAILED;
+    std::unordered_set<std::string_view> table;
+    for (long i = 0; i < colours; ++i) {
+        if (!next(&item) || item.size() < static_cast<size_t>(chars))
+            return QX_ERR_LOAD_FAILED;
+        std::string keys(item.substr(static_cast<size_t>(chars)));
+        std::replace(keys.begin(), keys.end(), '\t', ' ');
+        size_t visual = keys.find(" c ");
+        if (visual == std::string::npos)
+            return QX_ERR_LOAD_FAILED;
+        size_t value = keys.find_first_not_of(' ', visual + 3);
+        if (value == std::string::npos)
+            return QX_ERR_LOAD_FAILED;
+        std::string colour = keys.substr(value, keys.find(' ', value) - value);
+        if (colour[0] == '#') {
+            size_t digits = colour.size() - 1;
+            if (digits < 3 || digits > 12 || digits % 3 != 0 ||
+                colour.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+                return QX_ERR_LOAD_FAILED;
+        } else if (colour.compare(0, 4, "None") != 0 && colour.compare(0, 4, "none") != 0) {
+            return QX_ERR_LOAD_FAILED;
+        }
+        table.insert(item.substr(0, static_cast<size_t>(chars)));
+    }
+    for (long y = 0; y < height; ++y) {
+        if (!next(&item) || item.size() != static_cast<size_t>(width * chars))
+            return QX_ERR_LOAD_FAILED;
+        for (long x = 0; x < width; ++x)
+            if (!table.count(
+                    item.substr(static_cast<size_t>(x * chars), static_cast<size_t>(chars))))
+                return QX_ERR_LOAD_FAILED;
+    }
+    return QX_ERR_NONE;
 }
 
 // "#define name_width w" and "..._height h", then at least "0x0," for each
@@ -324,9 +377,12 @@ int32_t vetXbm(const VetData &data) noexcept
 // ---- Koala and Dr. Halo -------------------------------------------------------------
 
 // A Commodore 64 Koala picture is 10001 bytes (bitmap, screen and colour
-// memory, background), after a two-byte load address in most files.
+// memory, background), after a two-byte load address in most files; it
+// decodes to 320 x 200 colour pixels.
 int32_t vetKoala(const VetData &data) noexcept
 {
+    if (int32_t error = limits(320, 200, 24))
+        return error;
     return data.size() >= 10001 ? QX_ERR_NONE : QX_ERR_LOAD_FAILED;
 }
 

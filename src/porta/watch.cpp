@@ -1,40 +1,21 @@
 // watch.cpp - what the library learns about one decode while FreeImage runs
-// it: the load limits, the decoders' own messages, and every bitmap
-// FreeImage allocates.
+// it: the load limits, and the decoders' own messages.
 //
 // A decode is run under a DecodeWatch, the calling thread's active watch
-// until it ends.  Three things report into it:
-//  - FreeImage's output-message hook and libtiff's error handler: a decoder
-//    that met damaged or missing data says so there, even when it goes on
-//    to hand back a bitmap filled with gray or zeros;
-//  - the bitmap allocation gate below, which refuses a bitmap above the
-//    load limits before its pixels exist (for the formats that cannot be
-//    asked for their header alone) and remembers what was allocated;
-//  - the source's read counts (source.cpp).
+// until it ends.  FreeImage's output-message hook and libtiff's error
+// handler report into it: a decoder that met damaged or missing data says
+// so there, even when it goes on to hand back a bitmap filled with gray or
+// zeros.  The source's read counts (source.cpp) add what the reads showed.
 //
-// The gate.  Every decoder makes its bitmap through FreeImage's exported
-// allocation functions, and FreeImage calls them through its own procedure
-// linkage table, so this library, loaded ahead of FreeImage, defines the
-// same names and hands each call on to FreeImage's own function found with
-// dlsym(RTLD_NEXT).  Outside a watched decode the gate only passes calls on.
-// Inside one it refuses a bitmap with pixels above the limits (null, as a
-// failed allocation) and keeps the bitmaps made until they are unloaded:
-// a decoder stopped by an exception may drop its bitmap, and the watch
-// unloads what was left over when the decode gave nothing.
+// The load limits are checked from each file's header before a decoder
+// runs (vet*.cpp for the formats FreeImage's readers decode, the header
+// pass in source.cpp, the library's own decoders): no FreeImage function is
+// taken over, so the limits hold however FreeImage and this library are
+// loaded into the process.
 #include "porta_internal.h"
 
 #include <atomic>
 #include <cstring>
-#include <dlfcn.h>
-
-// FreeImage's allocation functions that its header does not declare.
-extern "C" {
-FIBITMAP *FreeImage_AllocateHeaderT(BOOL headerOnly, FREE_IMAGE_TYPE type, int width, int height,
-                                    int bpp, unsigned redMask, unsigned greenMask,
-                                    unsigned blueMask);
-FIBITMAP *FreeImage_AllocateHeader(BOOL headerOnly, int width, int height, int bpp,
-                                   unsigned redMask, unsigned greenMask, unsigned blueMask);
-}
 
 namespace qx {
 
@@ -113,46 +94,8 @@ DecodeWatch *DecodeWatch::active() noexcept
     return activeWatch;
 }
 
-void DecodeWatch::noteMade(FIBITMAP *bitmap) noexcept
-{
-    if (count_ < kTracked)
-        made_[count_++] = bitmap;
-    else
-        overflowed_ = true; // not followed further: nothing past this is released
-}
-
-void DecodeWatch::noteUnloaded(FIBITMAP *bitmap) noexcept
-{
-    for (int i = 0; i < count_; ++i)
-        if (made_[i] == bitmap) {
-            made_[i] = made_[--count_];
-            return;
-        }
-}
-
-void DecodeWatch::releaseLeftovers() noexcept
-{
-    // Unloading a bitmap also unloads its thumbnail, which then leaves the
-    // list through the gate; take one at a time from the end.
-    if (overflowed_)
-        return;
-    while (count_ > 0) {
-        FIBITMAP *bitmap = made_[count_ - 1];
-        FreeImage_Unload(bitmap);
-        if (count_ > 0 && made_[count_ - 1] == bitmap)
-            --count_; // an unload the gate did not see
-    }
-}
-
-void DecodeWatch::forget() noexcept
-{
-    count_ = 0;
-}
-
 int32_t DecodeWatch::verdict(bool decoded) const noexcept
 {
-    if (overBudget)
-        return QX_ERR_BAD_SIZE;
     if (!decoded || damaged)
         return QX_ERR_LOAD_FAILED;
     return QX_ERR_NONE;
@@ -186,100 +129,6 @@ void noteTiffError(const char *module, const char *, va_list)
 }
 
 } // namespace qx
-
-// ---- the allocation gate -------------------------------------------------------
-
-namespace {
-
-using qx::DecodeWatch;
-
-template <typename F> F freeImageOwn(const char *name) noexcept
-{
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-// Refuses, inside a watched decode, a bitmap with pixels above the limits,
-// and one of a negative width or height: FreeImage would make it of the
-// size without the sign, while the decoder goes on with the value as read
-// (the DDS reader then reads rows of 4 GB into the bitmap).
-bool refused(BOOL headerOnly, FREE_IMAGE_TYPE type, int width, int height, int bpp) noexcept
-{
-    DecodeWatch *watch = DecodeWatch::active();
-    if (!watch)
-        return false;
-    if (width < 0 || height < 0) {
-        watch->damaged = true;
-        return true;
-    }
-    if (headerOnly || qx::withinLoadLimits(width, height, qx::typeBitsOf(type, bpp)))
-        return false;
-    watch->overBudget = true;
-    return true;
-}
-
-FIBITMAP *made(FIBITMAP *bitmap) noexcept
-{
-    if (DecodeWatch *watch = DecodeWatch::active(); watch && bitmap)
-        watch->noteMade(bitmap);
-    return bitmap;
-}
-
-} // namespace
-
-extern "C" {
-
-QX_API FIBITMAP *FreeImage_AllocateHeaderT(BOOL headerOnly, FREE_IMAGE_TYPE type, int width,
-                                           int height, int bpp, unsigned redMask,
-                                           unsigned greenMask, unsigned blueMask)
-{
-    using Fn = FIBITMAP *(*)(BOOL, FREE_IMAGE_TYPE, int, int, int, unsigned, unsigned, unsigned);
-    static const Fn own = freeImageOwn<Fn>("FreeImage_AllocateHeaderT");
-    if (!own || refused(headerOnly, type, width, height, bpp))
-        return nullptr;
-    return made(own(headerOnly, type, width, height, bpp, redMask, greenMask, blueMask));
-}
-
-QX_API FIBITMAP *FreeImage_AllocateHeader(BOOL headerOnly, int width, int height, int bpp,
-                                          unsigned redMask, unsigned greenMask, unsigned blueMask)
-{
-    using Fn = FIBITMAP *(*)(BOOL, int, int, int, unsigned, unsigned, unsigned);
-    static const Fn own = freeImageOwn<Fn>("FreeImage_AllocateHeader");
-    if (!own || refused(headerOnly, FIT_BITMAP, width, height, bpp))
-        return nullptr;
-    return made(own(headerOnly, width, height, bpp, redMask, greenMask, blueMask));
-}
-
-QX_API FIBITMAP *FreeImage_Allocate(int width, int height, int bpp, unsigned redMask,
-                                    unsigned greenMask, unsigned blueMask)
-{
-    using Fn = FIBITMAP *(*)(int, int, int, unsigned, unsigned, unsigned);
-    static const Fn own = freeImageOwn<Fn>("FreeImage_Allocate");
-    if (!own || refused(FALSE, FIT_BITMAP, width, height, bpp))
-        return nullptr;
-    return made(own(width, height, bpp, redMask, greenMask, blueMask));
-}
-
-QX_API FIBITMAP *FreeImage_AllocateT(FREE_IMAGE_TYPE type, int width, int height, int bpp,
-                                     unsigned redMask, unsigned greenMask, unsigned blueMask)
-{
-    using Fn = FIBITMAP *(*)(FREE_IMAGE_TYPE, int, int, int, unsigned, unsigned, unsigned);
-    static const Fn own = freeImageOwn<Fn>("FreeImage_AllocateT");
-    if (!own || refused(FALSE, type, width, height, bpp))
-        return nullptr;
-    return made(own(type, width, height, bpp, redMask, greenMask, blueMask));
-}
-
-QX_API void FreeImage_Unload(FIBITMAP *bitmap)
-{
-    using Fn = void (*)(FIBITMAP *);
-    static const Fn own = freeImageOwn<Fn>("FreeImage_Unload");
-    if (DecodeWatch *watch = DecodeWatch::active(); watch && bitmap)
-        watch->noteUnloaded(bitmap);
-    if (own)
-        own(bitmap);
-}
-
-} // extern "C"
 
 // ---- limits ------------------------------------------------------------------
 

@@ -23,13 +23,6 @@ EXPORTED_CLASSES = ("CUCObj", "CDelegate", "CLeadMark", "CRotatorMark", "CSketch
                     "CCaliber", "CIndicater", "CReacter", "CDiskHelper", "CUtString")
 
 
-# porta's load-limit gate stands in for FreeImage's own bitmap allocation
-# functions and hands every call on to them (src/porta/watch.cpp); to take
-# FreeImage's calls these FreeImage names must stay global in libporta.
-PORTA_GATE = ("FreeImage_Allocate", "FreeImage_AllocateT", "FreeImage_AllocateHeader",
-              "FreeImage_AllocateHeaderT", "FreeImage_Unload")
-
-
 def declared_names(include_dir):
     """Names declared with QX_API in the public headers."""
     names = set()
@@ -86,8 +79,6 @@ def main():
             if version != node:
                 faults.append(f"{library.name}: {demangled!r} has version {version!r}, not {node}")
             if raw in api or is_class_member(demangled):
-                continue
-            if library.name.startswith("libporta.") and raw in PORTA_GATE:
                 continue
             faults.append(f"{library.name}: exports {demangled!r}, which is not in the API")
     for name in sorted(api - exported):

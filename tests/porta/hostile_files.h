@@ -338,6 +338,37 @@ inline std::vector<File> files()
     out.push_back({"hdr_without_scanlines", "hdr", 26,
                    Bytes().text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8000 +X 8000\n").done(),
                    QX_ERR_LOAD_FAILED, false});
+    // XPM whose first colour is an empty string: FreeImage's reader takes
+    // the colour's keys from past the string's end and leaked the strings
+    // it had read (found by the file fuzzer).
+    out.push_back({"xpm_empty_colour", "xpm", 23,
+                   Bytes()
+                       .text("/* XPM */\nstatic char *s[] = {\n\"7 5 2 1\",a\"\"\nc #102030\",\n")
+                       .text("\"b c #F0E0D0\",\n\"baabaab\",\n\"aabaaba\",\n\"abaabaa\",\n")
+                       .text("\"babaaab\",\n\"aabaaba\"\n};\n")
+                       .done(),
+                   QX_ERR_LOAD_FAILED, false});
+    // GIF of 28 bytes: a frame of 13568 x 256 with no image data, which
+    // FreeImage's reader hands back as a blank picture (found by the
+    // fuzzer, as a time-out converting it).
+    out.push_back({"gif_frame_without_data", "gif", 25,
+                   Bytes()
+                       .text("GIF89a")
+                       .le16(65535)
+                       .le16(65535)
+                       .zeros(3)
+                       .u8(0x2c)
+                       .le16(0)
+                       .le16(0)
+                       .le16(13568)
+                       .le16(256)
+                       .u8(0)
+                       .u8(1)
+                       .u8(0)
+                       .u8(0)
+                       .u8(0x3b)
+                       .done(),
+                   QX_ERR_LOAD_FAILED, false});
     return out;
 }
 

@@ -92,3 +92,44 @@ TEST(TrustedFormats, OffUntilTurnedOn)
         EXPECT_EQ(qxGetTrustedLoadFormat(code), 0) << code;
     }
 }
+
+// Every format read behind the checks keeps to the load limits from its
+// header: a picture one pixel over them is refused with QX_ERR_BAD_SIZE.
+TEST(CheckedFormats, LimitsComeFromTheHeader)
+{
+    for (const samples::Sample &s : samples::all()) {
+        const int32_t n = static_cast<int32_t>(s.bytes.size());
+        const int64_t area = int64_t{s.width} * s.height;
+        ASSERT_EQ(qxSetLoadLimits(area - 1, 0), 1);
+        EXPECT_FALSE(Page(qxOpenImagePageInMemory(s.bytes.data(), n, s.format, 0))) << s.name;
+        EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_SIZE) << s.name;
+        ASSERT_EQ(qxSetLoadLimits(area, 0), 1);
+        EXPECT_TRUE(Page(qxOpenImagePageInMemory(s.bytes.data(), n, s.format, 0))) << s.name;
+    }
+    qxSetLoadLimits(0, 0);
+}
+
+// The pages of TIFF and GIF documents are decoded by FreeImage when they
+// are locked: the document does not open when a page is above the limits.
+TEST(CheckedFormats, DocumentPagesKeepToTheLimits)
+{
+    ScratchDir dir;
+    Image gray = patternImage(QIT_GRAY, 67, 41);
+    for (const char *name : {"doc.tif", "doc.gif"}) {
+        std::string path = dir.path(name);
+        ASSERT_EQ(qxSaveImage(gray.get(), path.c_str(), nullptr, 0), 1) << name;
+        ASSERT_EQ(qxSetLoadLimits(67 * 41 - 1, 0), 1);
+        EXPECT_FALSE(qxOpenMultiImagePage(path.c_str(), nullptr, 1, 0)) << name;
+        EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_SIZE) << name;
+        // A GIF document is read for playback: frames on a 32-bit screen.
+        ASSERT_EQ(qxSetLoadLimits(67 * 41, 0), 1);
+        QxMultiImagePage *multi = qxOpenMultiImagePage(path.c_str(), nullptr, 1, 0);
+        ASSERT_TRUE(multi) << name;
+        QxImagePage *page = qxLockMultiImagePage(multi, 0);
+        EXPECT_TRUE(page) << name;
+        EXPECT_EQ(qxGetImagePageWidth(page), 67u) << name;
+        qxUnlockMultiImagePage(multi, page, 0);
+        qxCloseMultiImagePage(multi);
+    }
+    qxSetLoadLimits(0, 0);
+}
