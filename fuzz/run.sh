@@ -24,14 +24,26 @@ run() {
         stopped=$((stopped + 1))
     fi
 }
-# The image target sets load limits of its own (see fuzz_load_image.cpp),
-# so no header can ask for more memory than the limit below; a timeout or
-# an out-of-memory stop is a finding like a crash.
-run fuzz_load_image "$build/fuzz_load_image" -max_total_time="$seconds" -timeout=20 \
-    -rss_limit_mb=2560 -artifact_prefix="$build/findings/" -print_final_stats=1 \
+# The loader targets set load limits of their own (see fuzz_load_image.cpp),
+# so no header can ask for more memory than the limit below; a time-out
+# (2 s), an out-of-memory stop (1 GiB) or a leak is a finding like a crash.
+run fuzz_load_image "$build/fuzz_load_image" -max_total_time="$seconds" -timeout=2 \
+    -rss_limit_mb=1024 -artifact_prefix="$build/findings/" -print_final_stats=1 \
     "$build/corpus" "$build/seeds"
+# The same files from disk (file name loaders, pages, multi-page documents).
+mkdir -p "$build/corpus-file"
+run fuzz_load_file "$build/fuzz_load_file" -max_total_time="$seconds" -timeout=2 \
+    -rss_limit_mb=1024 -artifact_prefix="$build/findings/" -print_final_stats=1 \
+    "$build/corpus-file" "$build/seeds-file"
 run fuzz_load_bitmap "$build/fuzz_load_bitmap" -max_total_time="$seconds" -timeout=10 \
     -artifact_prefix="$build/findings/" -print_final_stats=1 "$build/corpus-bitmap" "$build/seeds"
+# The path cut tool (stated preconditions broken on purpose: build with
+# -DQX_FUZZ_PRECONDITIONS=OFF, or a broken one stops the run).
+if [ -x "$build/fuzz_cut" ]; then
+    mkdir -p "$build/corpus-cut"
+    run fuzz_cut "$build/fuzz_cut" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=1024 \
+        -artifact_prefix="$build/findings/" -print_final_stats=1 "$build/corpus-cut"
+fi
 # API-level stress of the image, matrix, mask and pixel libraries; a
 # setting QX_FUZZ_TRACE prints the calls an input makes.
 if [ -x "$build/fuzz_images" ]; then
