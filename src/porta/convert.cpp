@@ -2,7 +2,8 @@
 //
 // FreeImage keeps rows bottom-up (scan line 0 is the picture's last row)
 // and colour bytes blue first, as images do; every copy reverses the row
-// order and nothing else.  Bitmaps of 8 bits or less become gray images,
+// order and nothing else.  Bitmaps of 8 bits or less become gray images
+// when their palette is gray, colour ones otherwise,
 // and gray images that hold only 0 and 255 (or came from 1-bit data) are
 // turned into binary ones.  16-bit gray bitmaps (FIT_UINT16, host byte
 // order) become QIT_GRAY16 images and back, value for value.
@@ -47,6 +48,17 @@ struct Converted {
     }
 };
 
+// True when every palette entry has equal red, green and blue.
+bool grayPalette(FIBITMAP *bitmap)
+{
+    const RGBQUAD *palette = FreeImage_GetPalette(bitmap);
+    const unsigned entries = FreeImage_GetColorsUsed(bitmap);
+    for (unsigned i = 0; palette && i < entries; ++i)
+        if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbGreen != palette[i].rgbBlue)
+            return false;
+    return true;
+}
+
 // Chooses the image type and makes the conversion the type mapping asks
 // for.  QX_ERR_NONE or the code to fail with.
 int32_t prepareSource(FIBITMAP *loaded, bool standardOnly, Converted *src)
@@ -67,6 +79,10 @@ int32_t prepareSource(FIBITMAP *loaded, bool standardOnly, Converted *src)
         src->type = QIT_RGB;
         if (!src->bitmap)
             return QX_ERR_BAD_TYPE;
+    } else if (bits <= 8 && !grayPalette(loaded)) {
+        // A palette of colours loads as colour.
+        src->take(FreeImage_ConvertTo24Bits(loaded));
+        src->type = QIT_RGB;
     } else if (bits <= 8) {
         src->type = QIT_GRAY;
         src->oneBit = bits == 1;

@@ -56,15 +56,4 @@ Direct settleDirect(Direct how, QxImage *made, int32_t madeError, ImageHolder *i
     return how;
 }
 
-Direct decodeDirect(const void *data, int64_t count, int32_t format, int32_t flags,
-                    ImageHolder *image, int32_t *error)
-{
-    const auto *bytes = static_cast<const uint8_t *>(data);
-    if (format == FIF_PNG)
-        return decodePngDirect(bytes, count, flags, image, error);
-    if (format == FIF_JPEG)
-        return decodeJpegDirect(bytes, count, flags, image, error);
-    return Direct::Declined;
-}
-
 } // namespace qx

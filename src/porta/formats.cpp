@@ -41,14 +41,4 @@ int32_t formatFromExtension(const char *fileName) noexcept
     return dot ? formatFromName(dot + 1) : -1;
 }
 
-int32_t formatForReading(const char *fileName, const char *name) noexcept
-{
-    if (name)
-        return formatFromName(name);
-    int32_t format = FreeImage_GetFileType(fileName, 0);
-    if (format == FIF_UNKNOWN)
-        format = FreeImage_GetFIFFromFilename(fileName);
-    return format;
-}
-
 } // namespace qx

@@ -1,4 +1,5 @@
-// load.cpp - whole images from files and from encoded bytes in memory.
+// load.cpp - whole images from files and from encoded bytes in memory, all
+// through the front (front.cpp).
 #include "porta_internal.h"
 
 #include <utility>
@@ -7,64 +8,27 @@ using namespace qx;
 
 namespace qx {
 
-Bitmap loadFile(const char *fileName, const char *formatName, int32_t flags)
-{
-    int32_t format = formatForReading(fileName, formatName);
-    if (!readable(format))
-        return fail(QX_ERR_BAD_TYPE, Bitmap());
-    Source source;
-    if (!source.openFile(fileName))
-        return fail(QX_ERR_LOAD_FAILED, Bitmap());
-    int32_t error = QX_ERR_NONE;
-    Bitmap bitmap = source.decode(format, flags, &error);
-    return bitmap ? std::move(bitmap) : fail(error, Bitmap());
-}
-
-namespace {
-
-// Opens the bytes and settles the format (-1: detect); false with the last
-// error set.
-bool openBytes(Source &source, const void *data, int32_t count, int32_t *format)
-{
-    // A null pointer or a count below 1 is no data at all (a negative count
-    // must never become a huge length).
-    if (!data || count < 1)
-        return fail(QX_ERR_BAD_ARGUMENT, false);
-    source.openBytes(data, count);
-    if (*format == -1)
-        *format = source.detect();
-    if (!readable(*format))
-        return fail(QX_ERR_BAD_TYPE, false);
-    return true;
-}
-
-} // namespace
-
 Bitmap decodeBytes(const void *data, int32_t count, int32_t format, int32_t flags)
 {
+    if (!data || count < 1)
+        return fail(QX_ERR_BAD_ARGUMENT, Bitmap());
     Source source;
-    if (!openBytes(source, data, count, &format))
-        return Bitmap();
+    source.openBytes(data, count);
+    format = settleFormat(source, format);
+    if (format < 0)
+        return fail(QX_ERR_BAD_TYPE, Bitmap());
     int32_t error = QX_ERR_NONE;
-    Bitmap bitmap = source.decode(format, flags, &error);
+    Bitmap bitmap = decodeWithFreeImage(source, format, flags, &error);
     return bitmap ? std::move(bitmap) : fail(error, Bitmap());
 }
 
 QxImage *loadImageBytes(const void *data, int32_t count, int32_t format, int32_t flags)
 {
-    Source source;
-    if (!openBytes(source, data, count, &format))
-        return nullptr;
-    int32_t error = QX_ERR_NONE;
-    ImageHolder image;
-    switch (decodeDirect(data, count, format, flags, &image, &error)) {
-    case Direct::Decoded: return image.release();
-    case Direct::Failed: return fail(error, static_cast<QxImage *>(nullptr));
-    case Direct::Declined: break;
-    }
-    Bitmap bitmap = source.decode(format, flags, &error);
-    return bitmap ? imageFromBitmap(bitmap.get(), true)
-                  : fail(error, static_cast<QxImage *>(nullptr));
+    // A null pointer or a count below 1 is no data at all (a negative count
+    // must never become a huge length).
+    if (!data || count < 1)
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
+    return frontImage(static_cast<const uint8_t *>(data), count, format, flags, nullptr);
 }
 
 } // namespace qx
@@ -77,8 +41,7 @@ QX_API QxImage *qxLoadImage(const char *fileName, const char *format, int32_t fl
     return guardedNoMemory(static_cast<QxImage *>(nullptr), [&]() -> QxImage * {
         if (!fileName)
             return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
-        Bitmap bitmap = loadFile(fileName, format, flags);
-        return bitmap ? imageFromBitmap(bitmap.get(), true) : nullptr;
+        return frontImageFile(fileName, format, flags, nullptr);
     });
 }
 
@@ -89,8 +52,7 @@ QX_API int32_t qxLoadImageEx(QxImage *image, const char *fileName, const char *f
     return guardedNoMemory(0, [&]() -> int32_t {
         if (!image || !fileName)
             return fail(QX_ERR_BAD_ARGUMENT, 0);
-        Bitmap bitmap = loadFile(fileName, format, flags);
-        return bitmap && loadBitmapInto(bitmap.get(), image) ? 1 : 0;
+        return frontImageFile(fileName, format, flags, image) ? 1 : 0;
     });
 }
 
@@ -110,8 +72,9 @@ QX_API int32_t qxLoadImageInMemoryEx(QxImage *image, const void *data, int32_t c
     return guardedNoMemory(0, [&]() -> int32_t {
         if (!image)
             return fail(QX_ERR_BAD_ARGUMENT, 0);
-        Bitmap bitmap = decodeBytes(data, count, format, flags);
-        return bitmap && loadBitmapInto(bitmap.get(), image) ? 1 : 0;
+        if (!data || count < 1)
+            return fail(QX_ERR_BAD_ARGUMENT, 0);
+        return frontImage(static_cast<const uint8_t *>(data), count, format, flags, image) ? 1 : 0;
     });
 }
 

@@ -48,36 +48,20 @@ QxImagePage *pageOf(Bitmap bitmap, int32_t inMemory)
     return page;
 }
 
-// The page's bitmap decoded from an open source, or null with the last
-// error set as the whole-image loaders set it.
-Bitmap decodePage(Source &source, int32_t format, int32_t flags)
-{
-    if (!readable(format))
-        return fail(QX_ERR_BAD_TYPE, Bitmap());
-    int32_t error = QX_ERR_NONE;
-    Bitmap bitmap = source.decode(format, flags, &error);
-    return bitmap ? std::move(bitmap) : fail(error, Bitmap());
-}
-
 // With a format name its code and the caller's flags; without one the
-// detected format and flags 0.
+// detected format and flags 0.  Through the front's header checks.
 Bitmap openFile(const char *fileName, const char *formatName, int32_t flags)
 {
-    int32_t format;
-    if (formatName) {
-        format = formatFromName(formatName);
-    } else {
+    if (!formatName)
         flags = 0;
-        format = FreeImage_GetFileType(fileName, 0);
-        if (format == FIF_UNKNOWN)
-            format = FreeImage_GetFIFFromFilename(fileName);
-    }
+    FileBytes file;
+    const bool opened = file.open(fileName);
+    const int32_t format = fileFormat(file, opened, fileName, formatName);
     if (!readable(format))
         return fail(QX_ERR_BAD_TYPE, Bitmap());
-    Source source;
-    if (!source.openFile(fileName))
+    if (!opened)
         return fail(QX_ERR_LOAD_FAILED, Bitmap());
-    return decodePage(source, format, flags);
+    return frontBitmap(file.data, file.size, format, flags);
 }
 
 Bitmap openBytesAsPage(const void *data, int32_t count, int32_t format, int32_t flags)
@@ -87,10 +71,10 @@ Bitmap openBytesAsPage(const void *data, int32_t count, int32_t format, int32_t 
     Source source;
     source.openBytes(data, count);
     if (format == -1) {
-        format = source.detect();
+        format = settleFormat(source, format);
         flags = 0;
     }
-    return decodePage(source, format, flags);
+    return frontBitmap(static_cast<const uint8_t *>(data), count, format, flags);
 }
 
 bool depthFits(int32_t type, unsigned bits)

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "front.h"
 #include "qx_guard.h"
 #include "qx_image.h"
 #include "qx_internal.h"
@@ -48,9 +49,6 @@ using ImageHolder = std::unique_ptr<QxImage, ImageDestroyer>;
 int32_t formatFromName(const char *name) noexcept;
 // Code of the text after the last '.' of a file name; -1 without a dot.
 int32_t formatFromExtension(const char *fileName) noexcept;
-// The format a file is read with: the name's code when a name is given,
-// else what FreeImage detects from the bytes, else from the file name.
-int32_t formatForReading(const char *fileName, const char *name) noexcept;
 // A code FreeImage has a plugin for; only these are turned into its enum.
 inline bool knownFormat(int32_t format) noexcept
 {
@@ -65,10 +63,9 @@ inline bool readable(int32_t format) noexcept
     return knownFormat(format) && FreeImage_FIFSupportsReading(fif(format));
 }
 
-// Decodes count bytes (format -1: detect).  Null with the last error set.
+// Decodes count bytes (format -1: detect) on FreeImage's road alone, the
+// front's checks left out.  Null with the last error set.
 Bitmap decodeBytes(const void *data, int32_t count, int32_t format, int32_t flags);
-// Loads a file by the format rules; null with the last error set.
-Bitmap loadFile(const char *fileName, const char *formatName, int32_t flags);
 
 // ---- the watch over a decode (watch.cpp) ----------------------------------------
 
@@ -124,7 +121,7 @@ struct Source {
     Source &operator=(const Source &) = delete;
     ~Source();
     bool openFile(const char *fileName);
-    void openBytes(const void *data, int32_t count);
+    void openBytes(const void *data, int64_t count);
     // FreeImage's format detection from the first bytes; FIF_UNKNOWN (-1).
     int32_t detect();
     // The decoded bitmap, or null with *error set: QX_ERR_LOAD_FAILED when
@@ -140,7 +137,48 @@ private:
     bool targaIdCut();
 };
 
-// ---- direct decodes (direct.cpp, direct_png.cpp, direct_jpeg.cpp) -------------
+// ---- the front (front.cpp) ------------------------------------------------------
+
+// The bytes of a file: mapped, or read to the end where it cannot be mapped.
+class FileBytes {
+public:
+    const uint8_t *data = nullptr;
+    int64_t size = 0;
+
+    FileBytes() = default;
+    FileBytes(const FileBytes &) = delete;
+    FileBytes &operator=(const FileBytes &) = delete;
+    ~FileBytes();
+    // false when the file cannot be opened or read, or is a directory.
+    bool open(const char *fileName);
+
+private:
+    void *mapped_ = nullptr;
+    uint8_t *read_ = nullptr;
+};
+
+// The format of the source's bytes (-1: detect); -1 when it is not one
+// FreeImage can read.
+int32_t settleFormat(Source &source, int32_t format);
+// The format a file is read with: the name's code when a name is given,
+// else what FreeImage detects from its bytes, else its file name's.
+int32_t fileFormat(const FileBytes &file, bool opened, const char *fileName, const char *name);
+// The whole load of an image from bytes (format -1: detect): the header
+// checks, then a direct reader or FreeImage's road.  With into, the image is
+// loaded into it (as qxLoadImageEx does) and into is answered.  Null with
+// the last error set.
+QxImage *frontImage(const uint8_t *data, int64_t size, int32_t format, int32_t flags,
+                    QxImage *into);
+// The same from a file by the format rules of fileFormat.
+QxImage *frontImageFile(const char *fileName, const char *name, int32_t flags, QxImage *into);
+// FreeImage's bitmap of the bytes (an image page keeps it) after the header
+// checks; format must be settled.  Null with the last error set.
+Bitmap frontBitmap(const uint8_t *data, int64_t size, int32_t format, int32_t flags);
+// FreeImage's road: the one place a file is decoded by FreeImage's
+// loaders (Source::decode).
+Bitmap decodeWithFreeImage(Source &source, int32_t format, int32_t flags, int32_t *error);
+
+// ---- direct decodes (direct*.cpp, read_*.cpp) -------------------------------------
 
 // What a direct decode did.  Decoded: *image holds the new image.  Failed:
 // *error holds the code FreeImage's path gives for the same bytes.
@@ -148,10 +186,10 @@ private:
 // nothing was made, FreeImage's path decodes them.
 enum class Direct { Decoded, Failed, Declined };
 
-// PNG and JPEG bytes decoded with libpng and libjpeg straight into the rows
-// of a new image, for the files and flags where the result is known to be
-// FreeImage's decode followed by imageFromBitmap: the same libraries, the
-// same transforms, the same load limits and the same failures.
+// Bytes decoded straight into the rows of a new image, for the files and
+// flags where the result is known to be FreeImage's decode followed by
+// imageFromBitmap: the same pixels, the same load limits, and a failure
+// wherever FreeImage's road fails for cut or damaged data.
 Direct decodeDirect(const void *data, int64_t count, int32_t format, int32_t flags,
                     ImageHolder *image, int32_t *error);
 Direct decodePngDirect(const uint8_t *data, int64_t count, int32_t flags, ImageHolder *image,
@@ -167,7 +205,17 @@ QxImage *newDirectImage(int32_t type, int64_t width, int64_t height, int bitsPer
 // released and *error takes madeError.  Hands back how.
 Direct settleDirect(Direct how, QxImage *made, int32_t madeError, ImageHolder *image,
                     int32_t *error);
-// The whole load from bytes: direct where covered, else through FreeImage.
+Direct decodeTiffDirect(const uint8_t *data, int64_t count, int32_t flags, ImageHolder *image,
+                        int32_t *error);
+Direct decodeBmpDirect(const uint8_t *data, int64_t count, int32_t flags, ImageHolder *image,
+                       int32_t *error);
+Direct decodePnmDirect(const uint8_t *data, int64_t count, int32_t flags, ImageHolder *image,
+                       int32_t *error);
+Direct decodeGifDirect(const uint8_t *data, int64_t count, int32_t flags, ImageHolder *image,
+                       int32_t *error);
+Direct decodeWebpDirect(const uint8_t *data, int64_t count, int32_t flags, ImageHolder *image,
+                        int32_t *error);
+// The whole load from bytes, through the front.
 QxImage *loadImageBytes(const void *data, int32_t count, int32_t format, int32_t flags);
 
 // ---- bitmap to image ----------------------------------------------------------

@@ -177,7 +177,7 @@ bool Source::openFile(const char *fileName)
     return file != nullptr;
 }
 
-void Source::openBytes(const void *data, int32_t count)
+void Source::openBytes(const void *data, int64_t count)
 {
     bytes = static_cast<const uint8_t *>(data);
     size = count;

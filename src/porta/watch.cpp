@@ -14,20 +14,11 @@
 // loaded into the process.
 #include "porta_internal.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace qx {
 
 namespace {
-
-// Generous for inspection images: 2^28 pixels (16384 x 16384) and 4 GiB
-// for one bitmap.
-constexpr int64_t kDefaultMaxPixels = int64_t{1} << 28;
-constexpr int64_t kDefaultMaxBytes = int64_t{1} << 32;
-
-std::atomic<int64_t> maxPixels{kDefaultMaxPixels};
-std::atomic<int64_t> maxBytes{kDefaultMaxBytes};
 
 thread_local DecodeWatch *activeWatch = nullptr;
 
@@ -53,30 +44,6 @@ int64_t typeBitsOf(FREE_IMAGE_TYPE type, int bpp) noexcept
         // A standard bitmap of any other depth is made with 8 bits.
         return bpp == 1 || bpp == 4 || bpp == 16 || bpp == 24 || bpp == 32 ? bpp : 8;
     }
-}
-
-bool withinLoadLimits(int64_t width, int64_t height, int64_t bitsPerPixel) noexcept
-{
-    // FreeImage takes a negative width or height by its size.
-    width = width < 0 ? -width : width;
-    height = height < 0 ? -height : height;
-    if (width == 0 || height == 0)
-        return true; // FreeImage refuses these itself; nothing is allocated
-    if (bitsPerPixel < 1)
-        bitsPerPixel = 8;
-    int64_t pixels, rowBits, bytes;
-    if (!mulSize(width, height, &pixels) || !mulSize(width, bitsPerPixel, &rowBits) ||
-        !mulSize((rowBits + 31) / 32 * 4, height, &bytes))
-        return false;
-    return pixels <= maxPixels.load(std::memory_order_relaxed) &&
-           bytes <= maxBytes.load(std::memory_order_relaxed);
-}
-
-bool bitmapWithinLoadLimits(FIBITMAP *bitmap) noexcept
-{
-    return withinLoadLimits(
-        FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap),
-        typeBitsOf(FreeImage_GetImageType(bitmap), static_cast<int>(FreeImage_GetBPP(bitmap))));
 }
 
 DecodeWatch::DecodeWatch() noexcept : outer_(activeWatch)
@@ -129,27 +96,3 @@ void noteTiffError(const char *module, const char *, va_list)
 }
 
 } // namespace qx
-
-// ---- limits ------------------------------------------------------------------
-
-extern "C" {
-
-QX_API int32_t qxSetLoadLimits(int64_t maxPixelCount, int64_t maxByteCount) noexcept
-{
-    qx::clearError();
-    if (maxPixelCount < 0 || maxByteCount < 0)
-        return qx::fail(QX_ERR_BAD_ARGUMENT, 0);
-    qx::maxPixels.store(maxPixelCount ? maxPixelCount : qx::kDefaultMaxPixels);
-    qx::maxBytes.store(maxByteCount ? maxByteCount : qx::kDefaultMaxBytes);
-    return 1;
-}
-
-QX_API void qxGetLoadLimits(int64_t *maxPixelCount, int64_t *maxByteCount) noexcept
-{
-    if (maxPixelCount)
-        *maxPixelCount = qx::maxPixels.load();
-    if (maxByteCount)
-        *maxByteCount = qx::maxBytes.load();
-}
-
-} // extern "C"

@@ -9,6 +9,7 @@
 #include "porta_internal.h"
 
 #include "codec_writers.h"
+#include "format_writers.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -171,10 +172,200 @@ std::vector<Sample> jpegFiles()
     return out;
 }
 
+TiffSpec tiff(int w, int h, int bits, int samples, int photometric)
+{
+    TiffSpec s;
+    s.width = w;
+    s.height = h;
+    s.bits = bits;
+    s.samples = samples;
+    s.photometric = photometric;
+    return s;
+}
+
+std::vector<Sample> tiffFiles()
+{
+    std::vector<Sample> out;
+    auto add = [&](const std::string &name, const TiffSpec &s, bool covered) {
+        out.push_back({"tiff " + name, writeTiff(s), FIF_TIFF, covered});
+    };
+    const int black = PHOTOMETRIC_MINISBLACK, white = PHOTOMETRIC_MINISWHITE, rgb = PHOTOMETRIC_RGB;
+    for (int w : {1, 3, 17}) {
+        add("gray8 w" + std::to_string(w), tiff(w, 5, 8, 1, black), true);
+        add("rgb8 w" + std::to_string(w), tiff(w, 5, 8, 3, rgb), true);
+        add("bilevel w" + std::to_string(w), tiff(w, 5, 1, 1, white), true);
+    }
+    add("gray8 white is zero", tiff(11, 6, 8, 1, white), true);
+    add("bilevel black is zero", tiff(11, 6, 1, 1, black), true);
+    add("gray16", tiff(9, 7, 16, 1, black), true);
+    TiffSpec s = tiff(13, 7, 8, 4, rgb);
+    s.extra = EXTRASAMPLE_UNASSALPHA;
+    add("rgba8 unassociated", s, true);
+    for (int c : {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS}) {
+        s = tiff(23, 10, 8, 3, rgb);
+        s.compression = c;
+        add("rgb8 compression " + std::to_string(c), s, true);
+    }
+    s = tiff(21, 19, 8, 3, rgb);
+    s.rowsPerStrip = 19;
+    add("rgb8 one strip", s, true);
+    s = tiff(37, 21, 8, 3, rgb);
+    s.tile = 16;
+    add("rgb8 tiles", s, true);
+    s = tiff(37, 21, 16, 1, black);
+    s.tile = 16;
+    s.compression = COMPRESSION_LZW;
+    add("gray16 tiles lzw", s, true);
+    s = tiff(15, 6, 8, 3, rgb);
+    s.twoPages = true;
+    add("rgb8 two pages", s, true);
+    // Declined: FreeImage's own conversions.
+    s = tiff(13, 7, 8, 4, rgb);
+    s.extra = EXTRASAMPLE_ASSOCALPHA;
+    add("rgba8 associated", s, false);
+    add("palette8", tiff(13, 7, 8, 1, PHOTOMETRIC_PALETTE), false);
+    add("gray4", tiff(13, 7, 4, 1, black), false);
+    add("rgb16", tiff(13, 7, 16, 3, rgb), false);
+    add("cmyk", tiff(13, 7, 8, 4, PHOTOMETRIC_SEPARATED), false);
+    s = tiff(13, 7, 8, 3, rgb);
+    s.planar = PLANARCONFIG_SEPARATE;
+    add("rgb8 planar", s, false);
+    s = tiff(13, 7, 8, 1, black);
+    s.orientation = ORIENTATION_BOTLEFT;
+    add("gray8 bottom-up", s, false);
+    return out;
+}
+
+std::vector<Sample> gifFiles()
+{
+    std::vector<Sample> out;
+    auto add = [&](const std::string &name, const GifSpec &s) {
+        out.push_back({"gif " + name, writeGif(s), FIF_GIF, true});
+    };
+    for (int colours : {2, 4, 16, 32, 256}) {
+        GifSpec s;
+        s.colours = colours;
+        add(std::to_string(colours) + " colours", s);
+        s.grayTable = true;
+        add(std::to_string(colours) + " grays", s);
+        s.grayTable = false;
+        s.localTable = true;
+        add(std::to_string(colours) + " colours local table", s);
+    }
+    GifSpec s;
+    s.interlaced = true;
+    s.height = 21;
+    add("interlaced", s);
+    s = GifSpec();
+    s.transparent = true;
+    s.frames = 3;
+    add("three frames", s);
+    s = GifSpec();
+    s.screenWidth = 40;
+    s.screenHeight = 30;
+    add("frame inside a larger screen", s);
+    s = GifSpec();
+    s.noTable = true;
+    add("no colour table", s);
+    return out;
+}
+
+std::vector<Sample> bmpFiles()
+{
+    std::vector<Sample> out;
+    auto add = [&](const std::string &name, const BmpSpec &s, bool covered) {
+        out.push_back({"bmp " + name, writeBmp(s), FIF_BMP, covered});
+    };
+    for (int bits : {1, 4, 8, 16, 24, 32})
+        for (int w : {1, 3, 13}) {
+            BmpSpec s;
+            s.bits = bits;
+            s.width = w;
+            add(std::to_string(bits) + " bits w" + std::to_string(w), s, true);
+            if (bits <= 8) {
+                s.grayPalette = true;
+                add(std::to_string(bits) + " bits gray w" + std::to_string(w), s, true);
+            }
+        }
+    BmpSpec s;
+    s.bits = 8;
+    s.paletteUsed = 20;
+    s.grayPalette = true;
+    add("8 bits 20 grays", s, true);
+    s = BmpSpec();
+    s.bits = 16;
+    s.compression = 3;
+    s.masks[0] = 0xF800;
+    s.masks[1] = 0x07E0;
+    s.masks[2] = 0x001F;
+    add("16 bits 565", s, true);
+    s.masks[0] = 0x7C00;
+    s.masks[1] = 0x03E0;
+    add("16 bits 555 masks", s, true);
+    s = BmpSpec();
+    s.bits = 32;
+    s.compression = 3;
+    s.masks[0] = 0xFF0000;
+    s.masks[1] = 0xFF00;
+    s.masks[2] = 0xFF;
+    add("32 bits masks", s, true);
+    s.masks[0] = 0xFF;
+    s.masks[2] = 0xFF0000;
+    add("32 bits red last", s, false);
+    return out;
+}
+
+std::vector<Sample> pnmFiles()
+{
+    std::vector<Sample> out;
+    const int32_t formats[] = {0, FIF_PBM, FIF_PGM, FIF_PPM, FIF_PBMRAW, FIF_PGMRAW, FIF_PPMRAW};
+    for (int kind = 1; kind <= 6; ++kind)
+        for (int w : {1, 3, 17}) {
+            const std::string name = "pnm P" + std::to_string(kind) + " w" + std::to_string(w);
+            out.push_back({name, writePnm(kind, w, 5, 255), formats[kind], true});
+            if (kind == 2 || kind == 5 || kind == 3 || kind == 6) {
+                out.push_back({name + " max 100", writePnm(kind, w, 5, 100), formats[kind], true});
+                const bool colour = kind == 3 || kind == 6;
+                out.push_back(
+                    {name + " max 1000", writePnm(kind, w, 5, 1000), formats[kind], !colour});
+            }
+        }
+    return out;
+}
+
+std::vector<Sample> webpFiles()
+{
+    std::vector<Sample> out;
+    for (bool alpha : {false, true})
+        for (bool lossless : {false, true}) {
+            const std::string name =
+                std::string("webp ") + (lossless ? "lossless" : "lossy") + (alpha ? " alpha" : "");
+            out.push_back({name, writeWebp(37, 23, alpha, lossless), FIF_WEBP, true});
+            out.push_back({name + " 1x1", writeWebp(1, 1, alpha, lossless), FIF_WEBP, true});
+        }
+    return out;
+}
+
+// Every file the direct readers are compared on.
+std::vector<Sample> allFiles()
+{
+    std::vector<Sample> files = pngFiles();
+    for (auto *more : {&jpegFiles, &tiffFiles, &gifFiles, &bmpFiles, &pnmFiles, &webpFiles})
+        for (Sample &s : more())
+            files.push_back(std::move(s));
+    return files;
+}
+
 // Flags the comparison runs each file with: the format's load flags, and
 // some the direct decode declines.
 std::vector<int32_t> flagsFor(int32_t format)
 {
+    if (format == FIF_TIFF)
+        return {TIFF_DEFAULT, TIFF_CMYK, FIF_LOAD_NOPIXELS};
+    if (format == FIF_GIF)
+        return {GIF_DEFAULT, GIF_PLAYBACK, FIF_LOAD_NOPIXELS};
+    if (format != FIF_PNG && format != FIF_JPEG)
+        return {0, FIF_LOAD_NOPIXELS};
     if (format == FIF_PNG)
         return {PNG_DEFAULT, PNG_IGNOREGAMMA, FIF_LOAD_NOPIXELS};
     return {JPEG_DEFAULT,
@@ -189,6 +380,8 @@ std::vector<int32_t> flagsFor(int32_t format)
 
 bool flagsCovered(int32_t format, int32_t flags)
 {
+    if (format != FIF_PNG && format != FIF_JPEG)
+        return flags == 0;
     return format == FIF_PNG ? (flags & ~PNG_IGNOREGAMMA) == 0
                              : (flags & ~(JPEG_FAST | JPEG_ACCURATE | JPEG_GREYSCALE)) == 0;
 }
@@ -215,6 +408,24 @@ bool compareOne(const std::string &what, const std::vector<uint8_t> &bytes, int3
                 int32_t flags)
 {
     SCOPED_TRACE(what + " flags " + std::to_string(flags));
+    // The front's header checks come first on both roads.
+    qx::HeaderFacts facts;
+    int32_t settled = format;
+    if (format == -1) {
+        FIMEMORY *mem = FreeImage_OpenMemory(const_cast<uint8_t *>(bytes.data()),
+                                             static_cast<DWORD>(bytes.size()));
+        settled = FreeImage_GetFileTypeFromMemory(mem, 0);
+        FreeImage_CloseMemory(mem);
+    }
+    if (int32_t refused = qx::inspectHeader(bytes.data(), static_cast<int64_t>(bytes.size()),
+                                            settled, flags, &facts)) {
+        QxImage *loaded =
+            qxLoadImageInMemory(bytes.data(), static_cast<int32_t>(bytes.size()), format, flags);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(refused, qxGetLastError());
+        qxDestroyImage(loaded);
+        return true;
+    }
     Outcome direct;
     qx::Direct how = qx::decodeDirect(bytes.data(), static_cast<int64_t>(bytes.size()), format,
                                       flags, &direct.image, &direct.error);
@@ -283,9 +494,7 @@ size_t jpegScanData(const std::vector<uint8_t> &jpg)
 
 TEST(DirectDecode, EveryFileAndFlagMatchesFreeImage)
 {
-    std::vector<Sample> files = pngFiles();
-    for (Sample &s : jpegFiles())
-        files.push_back(std::move(s));
+    const std::vector<Sample> files = allFiles();
     for (const Sample &s : files) {
         ASSERT_FALSE(s.bytes.empty()) << s.name;
         for (int32_t flags : flagsFor(s.format)) {
@@ -477,29 +686,46 @@ TEST(DirectDecode, LoadLimitsHoldBeforeAllocating)
     JpegSpec progressive = jpeg(40, 30, 3, 2, 2);
     progressive.progressive = true;
     const std::vector<uint8_t> jpgProgressive = writeJpeg(progressive);
-    struct Limit {
-        int64_t pixels, bytes;
-        bool fits;
-    };
-    // 1200 pixels; the RGB bitmap takes 120 bytes a row, 3600 in all, the
-    // gray one 1200.
-    const Limit limits[] = {{1200, 3600, true}, {1199, 0, false}, {0, 3599, false}};
-    for (const Limit &l : limits) {
-        ASSERT_EQ(1, qxSetLoadLimits(l.pixels, l.bytes));
-        for (const auto *file : {&pngRgb, &jpg, &jpgProgressive}) {
-            const int32_t format = file == &pngRgb ? FIF_PNG : FIF_JPEG;
-            EXPECT_TRUE(compareOne("limits", *file, format, 0));
-            QxImage *img =
-                qxLoadImageInMemory(file->data(), static_cast<int32_t>(file->size()), format, 0);
-            EXPECT_EQ(l.fits, img != nullptr) << l.pixels << " " << l.bytes;
+    TiffSpec strip = tiff(40, 30, 8, 3, PHOTOMETRIC_RGB);
+    strip.rowsPerStrip = 30;
+    const std::vector<uint8_t> tif = writeTiff(strip);
+    // 1200 pixels; the RGB picture takes 120 bytes a row, 3600 in all.  The
+    // progressive JPEG's scans are read first into coefficient arrays of
+    // whole 16 x 16 MCUs: 6 x 4 luma blocks and 3 x 2 of each chroma
+    // plane, 36 blocks of 128 bytes.  The TIFF reads its one strip of
+    // 3600 bytes into a buffer of its own.
+    struct Case {
+        const char *name;
+        const std::vector<uint8_t> *file;
+        int32_t format;
+        int64_t bytes;
+    } cases[] = {{"png", &pngRgb, FIF_PNG, 3600},
+                 {"jpeg", &jpg, FIF_JPEG, 3600},
+                 {"progressive jpeg", &jpgProgressive, FIF_JPEG, 3600 + 36 * 128},
+                 {"tiff one strip", &tif, FIF_TIFF, 3600 + 3600}};
+    for (const Case &c : cases) {
+        struct Limit {
+            int64_t pixels, bytes;
+            bool fits;
+        } limits[] = {{1200, c.bytes, true}, {1199, 0, false}, {0, c.bytes - 1, false}};
+        for (const Limit &l : limits) {
+            ASSERT_EQ(1, qxSetLoadLimits(l.pixels, l.bytes));
+            EXPECT_TRUE(compareOne(c.name, *c.file, c.format, 0));
+            QxImage *img = qxLoadImageInMemory(c.file->data(), static_cast<int32_t>(c.file->size()),
+                                               c.format, 0);
+            EXPECT_EQ(l.fits, img != nullptr) << c.name << " " << l.pixels << " " << l.bytes;
             if (!l.fits) {
-                EXPECT_EQ(QX_ERR_BAD_SIZE, qxGetLastError());
+                EXPECT_EQ(QX_ERR_BAD_SIZE, qxGetLastError()) << c.name;
             }
             qxDestroyImage(img);
         }
-        // Gray takes a third of the bytes.
-        EXPECT_TRUE(compareOne("limits gray", pngGray, FIF_PNG, 0));
     }
+    // Gray takes a third of the bytes.
+    ASSERT_EQ(1, qxSetLoadLimits(0, 1200));
+    QxImage *gray =
+        qxLoadImageInMemory(pngGray.data(), static_cast<int32_t>(pngGray.size()), FIF_PNG, 0);
+    EXPECT_NE(gray, nullptr);
+    qxDestroyImage(gray);
     ASSERT_EQ(1, qxSetLoadLimits(0, 0));
 }
 

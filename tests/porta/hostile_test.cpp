@@ -275,7 +275,7 @@ TEST(BoundedLoads, LimitsAreExactAndCanBeSet)
     int64_t pixels = 0, bytes = 0;
     qxGetLoadLimits(&pixels, &bytes);
     EXPECT_EQ(pixels, int64_t{1} << 28);
-    EXPECT_EQ(bytes, int64_t{1} << 32);
+    EXPECT_EQ(bytes, int64_t{1} << 30);
     EXPECT_EQ(qxSetLoadLimits(-1, 5), 0);
     EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_ARGUMENT);
     qxGetLoadLimits(&pixels, nullptr);
@@ -311,5 +311,5 @@ TEST(BoundedLoads, LimitsAreExactAndCanBeSet)
     }
     qxGetLoadLimits(&pixels, &bytes);
     EXPECT_EQ(pixels, int64_t{1} << 28);
-    EXPECT_EQ(bytes, int64_t{1} << 32);
+    EXPECT_EQ(bytes, int64_t{1} << 30);
 }

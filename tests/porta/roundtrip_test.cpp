@@ -127,13 +127,13 @@ TEST(TypeMapping, BinaryDetection)
 
 TEST(TypeMapping, PaletteAnd16BitBitmapsConvert)
 {
-    // 8-bit with a colour palette: gray by FreeImage's luminance.
+    // 8-bit with a colour palette: colour, each pixel its entry.  A gray
+    // palette stays gray.
     Bitmap pal8(FreeImage_Allocate(4, 2, 8));
     RGBQUAD *pal = FreeImage_GetPalette(pal8.get());
     for (int i = 0; i < 256; ++i)
         pal[i] = {static_cast<BYTE>(i), 0, 0, 0}; // blue ramp
     std::memset(FreeImage_GetBits(pal8.get()), 200, FreeImage_GetPitch(pal8.get()) * 2);
-    Bitmap grey(FreeImage_ConvertToGreyscale(pal8.get()));
     FIMEMORY *mem = FreeImage_OpenMemory();
     ASSERT_TRUE(FreeImage_SaveToMemory(FIF_PNG, pal8.get(), mem));
     BYTE *data;
@@ -141,9 +141,10 @@ TEST(TypeMapping, PaletteAnd16BitBitmapsConvert)
     FreeImage_AcquireMemory(mem, &data, &size);
     Image img(qxLoadImageInMemory(data, static_cast<int32_t>(size), -1, 0));
     ASSERT_TRUE(img);
-    EXPECT_EQ(img->imageType, QIT_GRAY);
-    EXPECT_EQ(row(img.get(), 0)[0], FreeImage_GetBits(grey.get())[0]);
-    EXPECT_NE(row(img.get(), 0)[0], 200);
+    EXPECT_EQ(img->imageType, QIT_RGB);
+    EXPECT_EQ(row(img.get(), 1)[3 * 3], 200); // blue
+    EXPECT_EQ(row(img.get(), 1)[3 * 3 + 1], 0);
+    EXPECT_EQ(row(img.get(), 1)[3 * 3 + 2], 0);
     FreeImage_CloseMemory(mem);
 
     // 16-bit 565 colour: through FreeImage's 24-bit conversion.
