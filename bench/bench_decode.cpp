@@ -1,5 +1,8 @@
 // bench_decode - decoding a 4000 x 3000 PNG and JPEG from memory into an
-// image: qxLoadImageInMemory against OpenCV's imdecode (single-threaded).
+// image: qxLoadImageInMemory against OpenCV's imdecode (single-threaded);
+// and loading 4000 x 3000 PNG, JPEG, BMP and TIFF files: qxLoadImage
+// against OpenCV's imread (the files written once to the temporary folder,
+// so both read them from the file cache).
 // Both files are decoded by libpng and libjpeg straight into the image's
 // rows.  Beside them: FreeImage's bare decode into its own bottom-up bitmap
 // (the path other files take, which then copies the rows into the image:
@@ -25,6 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -95,6 +100,73 @@ void qxDecode(benchmark::State &state, const std::vector<uint8_t> &bytes, int32_
         benchmark::DoNotOptimize(img->data.ptr);
         qxDestroyImage(img);
     }
+}
+
+// A 4000 x 3000 colour file of the format, written once; removed at exit.
+struct PictureFile {
+    std::string path;
+    explicit PictureFile(const std::vector<uint8_t> &bytes, const char *extension)
+    {
+        path = "/tmp/qx-bench-decode-" + std::to_string(getpid()) + "." + extension;
+        FILE *f = std::fopen(path.c_str(), "wb");
+        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            std::exit(1);
+        }
+        std::fclose(f);
+    }
+    ~PictureFile() { std::remove(path.c_str()); }
+};
+
+const std::string &pngFile()
+{
+    static const PictureFile file(pngRgb(), "png");
+    return file.path;
+}
+const std::string &jpegFile()
+{
+    static const PictureFile file(jpegRgb(), "jpg");
+    return file.path;
+}
+const std::string &bmpFile()
+{
+    static const PictureFile file(encodeAs(QIT_RGB, FIF_BMP, BMP_DEFAULT), "bmp");
+    return file.path;
+}
+// Uncompressed, strips of a few rows: the TIFF writers' usual layout.
+const std::string &tiffFile()
+{
+    static const PictureFile file(encodeAs(QIT_RGB, FIF_TIFF, TIFF_NONE), "tif");
+    return file.path;
+}
+
+void qxLoadFile(benchmark::State &state, const std::string &path)
+{
+    for (auto _ : state) {
+        QxImage *img = qxLoadImage(path.c_str(), nullptr, 0);
+        if (!img) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        benchmark::DoNotOptimize(img->data.ptr);
+        qxDestroyImage(img);
+    }
+}
+void BM_QxLoadPngFile(benchmark::State &s)
+{
+    qxLoadFile(s, pngFile());
+}
+void BM_QxLoadJpegFile(benchmark::State &s)
+{
+    qxLoadFile(s, jpegFile());
+}
+void BM_QxLoadBmpFile(benchmark::State &s)
+{
+    qxLoadFile(s, bmpFile());
+}
+void BM_QxLoadTiffFile(benchmark::State &s)
+{
+    qxLoadFile(s, tiffFile());
 }
 
 // FreeImage alone: the bitmap stays bottom-up and is not copied.
@@ -251,6 +323,34 @@ void BM_CvDecodeJpeg(benchmark::State &s)
 {
     cvDecode(s, jpegRgb(), cv::IMREAD_COLOR);
 }
+void cvRead(benchmark::State &state, const std::string &path)
+{
+    cv::setNumThreads(1);
+    for (auto _ : state) {
+        cv::Mat img = cv::imread(path, cv::IMREAD_UNCHANGED);
+        if (img.empty()) {
+            state.SkipWithError("imread failed");
+            return;
+        }
+        benchmark::DoNotOptimize(img.data);
+    }
+}
+void BM_CvReadPngFile(benchmark::State &s)
+{
+    cvRead(s, pngFile());
+}
+void BM_CvReadJpegFile(benchmark::State &s)
+{
+    cvRead(s, jpegFile());
+}
+void BM_CvReadBmpFile(benchmark::State &s)
+{
+    cvRead(s, bmpFile());
+}
+void BM_CvReadTiffFile(benchmark::State &s)
+{
+    cvRead(s, tiffFile());
+}
 #endif
 
 } // namespace
@@ -264,6 +364,10 @@ BENCHMARK(BM_FreeImageDecodePngGray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QxDecodeJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QxDecodeJpegAccurate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeImageDecodeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QxLoadPngFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QxLoadJpegFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QxLoadBmpFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QxLoadTiffFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowReverseCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowReverseCopyNew)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowReverseCopyNewGray)->Unit(benchmark::kMillisecond);
@@ -271,6 +375,10 @@ BENCHMARK(BM_RowReverseCopyNewGray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvDecodePng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvDecodePngGray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvDecodeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvReadPngFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvReadJpegFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvReadBmpFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvReadTiffFile)->Unit(benchmark::kMillisecond);
 #endif
 
 static const qxbench::Pair kPairs[] = {
@@ -284,5 +392,9 @@ static const qxbench::Pair kPairs[] = {
     {"BM_QxDecodeJpeg", "BM_CvDecodeJpeg"},
     {"BM_QxDecodeJpeg", "BM_FreeImageDecodeJpeg"},
     {"BM_QxDecodeJpegAccurate", "BM_CvDecodeJpeg"},
+    {"BM_QxLoadPngFile", "BM_CvReadPngFile"},
+    {"BM_QxLoadJpegFile", "BM_CvReadJpegFile"},
+    {"BM_QxLoadBmpFile", "BM_CvReadBmpFile"},
+    {"BM_QxLoadTiffFile", "BM_CvReadTiffFile"},
 };
 QX_BENCH_MAIN(kPairs)

@@ -267,10 +267,13 @@ int32_t gifFacts(const uint8_t *d, int64_t n, int32_t flags, HeaderFacts *f)
     }
     int64_t frames = 0;
     int64_t firstW = 0, firstH = 0;
+    bool ended = false;
     while (at < n) {
         const uint8_t kind = d[at++];
-        if (kind == 0x3B)
-            break; // trailer
+        if (kind == 0x3B) {
+            ended = true; // the trailer
+            break;
+        }
         if (kind == 0x21) {
             if (at >= n)
                 break;
@@ -295,16 +298,16 @@ int32_t gifFacts(const uint8_t *d, int64_t n, int32_t flags, HeaderFacts *f)
             }
             ++at; // the LZW code size
             ++frames;
-            if (!(flags & GIF_PLAYBACK))
-                break; // one frame is read
             if (!skipSubBlocks(d, n, &at))
                 break;
         } else {
             break; // not a block: the decoders stop here
         }
     }
-    if (frames == 0 || firstW < 1 || firstH < 1)
-        return QX_ERR_LOAD_FAILED; // no image data
+    // Without its trailer the file was cut short (FreeImage's reader, which
+    // indexes every frame first, fails such a file too).
+    if (!ended || frames == 0 || firstW < 1 || firstH < 1)
+        return QX_ERR_LOAD_FAILED; // cut short, or no image data
     if (flags & GIF_PLAYBACK) {
         // Every frame is drawn onto a 32-bit picture of the screen's size.
         f->width = std::max<int64_t>(screenW, 1);

@@ -55,8 +55,9 @@ bool readAscii(const uint8_t *d, int64_t n, int64_t at, int kind, int64_t maxval
         uint8_t *row = image->data.ptr + y * image->pitch;
         for (int64_t x = 0; x < image->width; ++x)
             for (int64_t c = 0; c < samples; ++c) {
+                // A number that runs into the end of the data may be cut.
                 int64_t v = number(d, n, &at);
-                if (v < 0)
+                if (v < 0 || at >= n)
                     return false;
                 if (kind != 1)
                     v = scaled(v, maxval, image->imageType == QIT_GRAY16);

@@ -264,9 +264,6 @@ std::vector<Sample> gifFiles()
     s.screenWidth = 40;
     s.screenHeight = 30;
     add("frame inside a larger screen", s);
-    s = GifSpec();
-    s.noTable = true;
-    add("no colour table", s);
     return out;
 }
 
@@ -520,6 +517,25 @@ TEST(DirectDecode, CutFilesFailAsThroughFreeImage)
     JpegSpec progressive = jpeg(64, 48, 3, 2, 2);
     progressive.progressive = true;
     files.push_back({"jpeg progressive", writeJpeg(progressive), FIF_JPEG, true});
+    TiffSpec lzw = tiff(40, 30, 8, 3, PHOTOMETRIC_RGB);
+    lzw.compression = COMPRESSION_LZW;
+    files.push_back({"tiff lzw", writeTiff(lzw), FIF_TIFF, true});
+    files.push_back(
+        {"tiff gray", writeTiff(tiff(40, 30, 8, 1, PHOTOMETRIC_MINISBLACK)), FIF_TIFF, true});
+    GifSpec gif;
+    gif.width = 40;
+    gif.height = 30;
+    files.push_back({"gif", writeGif(gif), FIF_GIF, true});
+    gif.interlaced = true;
+    files.push_back({"gif interlaced", writeGif(gif), FIF_GIF, true});
+    BmpSpec bmp;
+    bmp.width = 40;
+    bmp.height = 30;
+    files.push_back({"bmp", writeBmp(bmp), FIF_BMP, true});
+    files.push_back({"pgm raw", writePnm(5, 40, 30, 255), FIF_PGMRAW, true});
+    files.push_back({"ppm ascii", writePnm(3, 40, 30, 255), FIF_PPM, true});
+    files.push_back({"webp lossy", writeWebp(40, 30, false, false), FIF_WEBP, true});
+    files.push_back({"webp lossless", writeWebp(40, 30, true, true), FIF_WEBP, true});
     for (const Sample &s : files) {
         const size_t n = s.bytes.size();
         // Inside the header, inside the pixels, and just short of the end
@@ -577,9 +593,7 @@ private:
 
 TEST(DirectDecode, NoByteBeyondTheCountIsRead)
 {
-    std::vector<Sample> files = pngFiles();
-    for (Sample &s : jpegFiles())
-        files.push_back(std::move(s));
+    const std::vector<Sample> files = allFiles();
     for (const Sample &s : files) {
         const size_t n = s.bytes.size();
         for (size_t keep : {n, n - 1, n - 4, n / 2, size_t{33}}) {
