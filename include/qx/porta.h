@@ -28,43 +28,84 @@
  * the text after the file name's last '.'.  Load and save flags are
  * FreeImage's, handed over unchanged.
  *
- * Loading gives QIT_GRAY for bitmaps of 1 to 8 bits (QIT_BIN, pixels 0 and
- * 1, when the bitmap had 1 bit or holds only the values 0 and 255), QIT_RGB
- * for 24 bits, QIT_RGBA for 32 bits and QIT_RGB, through FreeImage's 24-bit
- * conversion, for every other depth, except 16-bit gray: a 16-bit gray PNG,
- * TIFF or PGM (and any bitmap FreeImage reads as 16-bit gray) loads as
- * QIT_GRAY16 with its values unchanged.  16-bit colour keeps the 8-bit
- * conversion.  Rows come out top-down whatever the file's order; colour
- * bytes blue first.  Saving accepts the four ordinary types: QIT_BIN as 0
- * and 255, QIT_GRAY as 8-bit gray, QIT_RGB as 24-bit, QIT_RGBA as 32-bit;
- * and QIT_GRAY16 as 16-bit gray in PNG, TIFF and PGM/PNM (value for value:
- * it loads back equal), refused with QX_ERR_BAD_TYPE by every other format.  GIF output of colour images is reduced to 256
- * colours; fully transparent RGBA pixels become the transparent index.
+ * Loading gives QIT_GRAY for bitmaps of 1 to 8 bits whose palette is gray
+ * (QIT_BIN, pixels 0 and 1, when the bitmap had 1 bit or holds only the
+ * values 0 and 255), QIT_RGB for palettes with colour entries (each pixel
+ * its entry) and 24 bits, QIT_RGBA for 32 bits and QIT_RGB, through
+ * FreeImage's 24-bit conversion, for every other depth, except 16-bit gray:
+ * a 16-bit gray PNG, TIFF or PGM (and any bitmap FreeImage reads as 16-bit
+ * gray) loads as QIT_GRAY16 with its values unchanged.  16-bit colour keeps
+ * the 8-bit conversion.  Rows come out top-down whatever the file's order;
+ * colour bytes blue first.  Saving accepts the four ordinary types: QIT_BIN
+ * as 0 and 255, QIT_GRAY as 8-bit gray, QIT_RGB as 24-bit, QIT_RGBA as
+ * 32-bit; and QIT_GRAY16 as 16-bit gray in PNG, TIFF and PGM/PNM (value for
+ * value: it loads back equal), refused with QX_ERR_BAD_TYPE by every other
+ * format.  GIF output of colour images is reduced to 256 colours; fully
+ * transparent RGBA pixels become the transparent index.
  *
- * Honest, bounded loads.  Every decode (whole images, pages, pages locked
- * out of a multi-page document) fails rather than hand back a partial
- * picture: when the decoder ran out of data (it asked for bytes past the
- * end, which many of FreeImage's readers would fill with zeros or gray) or
- * reported damaged data through FreeImage's message hook or libtiff's
- * error handler, the load answers QX_ERR_LOAD_FAILED.  Messages FreeImage
- * marks "Warning:" about data it can use (a colour model converted) do not
- * count.  Pages of multi-page documents are read by FreeImage itself, so
- * for them only the decoders' messages count.  A decoder of FreeImage's
- * own that keeps reading past the end of its data is stopped.  The library
- * installs FreeImage's message hook and libtiff's handlers when it is
- * loaded; a host that replaces them afterwards loses the message part of
- * this check, not the rest.
+ * One front, two roads.  Every load (a file, bytes in memory, into an
+ * existing image, an image page) reads the whole file's bytes (a file is
+ * mapped, not copied) and reads its header first.  Then one of two roads
+ * decodes it:
+ *   format  road, for load flags 0 (and the flags listed)
+ *   PNG     libpng into the image: 8-bit gray, gray+alpha, RGB, RGBA
+ *           (flag PNG_IGNOREGAMMA too); palette, low-bit and 16-bit
+ *           files take FreeImage's road
+ *   JPEG    libjpeg into the image: gray, YCbCr, RGB (flags JPEG_FAST,
+ *           JPEG_ACCURATE, JPEG_GREYSCALE too); CMYK, Exif, ICC and
+ *           IPTC files and scaled loads take FreeImage's road
+ *   TIFF    libtiff into the image: the first page, strips or tiles, one
+ *           plane, top-left: 1-bit and 8-bit gray, 16-bit gray, 8-bit RGB
+ *           and RGBA (unassociated alpha); others FreeImage's road
+ *   GIF     giflib into the image: the first frame; GIF_PLAYBACK takes
+ *           FreeImage's road
+ *   WebP    libwebp into the image: still pictures; animations FreeImage's
+ *   BMP     our reader: uncompressed 1, 4, 8, 16 (5-5-5, 5-6-5), 24 and
+ *           32 bits; run-length files and OS/2 headers FreeImage's road
+ *   PNM     our reader: PBM, PGM (up to 16 bits), PPM (8 bits), ASCII and
+ *           raw; 16-bit PPM FreeImage's road
+ *   others  FreeImage's road (ICO, PSD, DDS, PCX, TGA, XPM, HDR, EXR,
+ *           J2K/JP2, RAW, ...)
+ * The direct roads give exactly the image FreeImage's decode and the
+ * conversion above give for the same bytes and flags; FreeImage's road
+ * decodes into a bitmap of its own, which the image then copies.  Image
+ * pages always take FreeImage's road (a page keeps FreeImage's bitmap),
+ * after the same header checks.
  *
- * Every decode also keeps to the load limits (qxSetLoadLimits): a picture
- * whose bitmap would have more pixels or bytes than allowed is refused
- * with QX_ERR_BAD_SIZE from its header, before any decoder runs (every
- * page of a multi-page document when it is opened).  The library takes
- * over no function of FreeImage's, so this holds however FreeImage and the
- * library are linked or loaded (RTLD_LOCAL included).  For the
- * trusted-only formats (below) the limits are checked from the header
- * where FreeImage can read it alone; memory their codec libraries allocate
- * for themselves is not counted.  qxLoadBitmapInMemory uses no decoder; it
- * refuses a byte count that does not match its header.
+ * Honest, bounded loads.  Every decode fails rather than hand back a
+ * partial picture: a file cut short, or one its decoder reports damaged,
+ * fails with QX_ERR_LOAD_FAILED, and so does a file without image data (a
+ * GIF without a frame, a JPEG without a scan, a PNG without pixel data).
+ * On the direct roads the readers' own error reports decide (libtiff's
+ * errors are taken for the one decode, never through process-wide
+ * handlers).  On FreeImage's road, when the decoder ran out of data (it
+ * asked for bytes past the end, which many of FreeImage's readers would
+ * fill with zeros or gray) or reported damaged data through FreeImage's
+ * message hook or libtiff's error handler, the load answers
+ * QX_ERR_LOAD_FAILED; messages FreeImage marks "Warning:" about data it
+ * can use do not count.  Pages of multi-page documents are read by
+ * FreeImage itself, so for them only the decoders' messages count.  A
+ * decoder of FreeImage's own that keeps reading past the end of its data
+ * is stopped.  The library installs FreeImage's message hook and libtiff's
+ * handlers when it is loaded; a host that replaces them afterwards loses
+ * the message part of this check on FreeImage's road, not the rest.
+ *
+ * Every decode keeps to the load limits (qxSetLoadLimits): a picture above
+ * them is refused with QX_ERR_BAD_SIZE from its header, before any decoder
+ * runs (every page of a multi-page document when it is opened).  For PNG,
+ * JPEG, TIFF, GIF, WebP, BMP and PNM the count includes, besides the
+ * picture, the buffers its decode keeps for the whole picture (a
+ * progressive JPEG's coefficients, a TIFF strip or tile and its compressed
+ * data, a lossless WebP's 32-bit pixels, GIF_PLAYBACK's screen).  Decode
+ * work is bounded too: a JPEG of more than 64 scans, and a GIF whose
+ * frames drawn under GIF_PLAYBACK would cover more than 2^30 pixels in
+ * all, are refused with QX_ERR_BAD_SIZE from their markers and blocks.
+ * The library takes over no function of FreeImage's, so this holds however
+ * FreeImage and the library are linked or loaded (RTLD_LOCAL included).
+ * For the trusted-only formats (below) the limits are checked from the
+ * header where FreeImage can read it alone; memory their codec libraries
+ * allocate for themselves is not counted.  qxLoadBitmapInMemory uses no
+ * decoder; it refuses a byte count that does not match its header.
  *
  * How each format is read.  Formats left to FreeImage's own readers are
  * either checked by the library first or read from trusted files only:
@@ -306,14 +347,18 @@ QX_API void qxUnlockMultiImagePage(QxMultiImagePage *multi, QxImagePage *page,
 QX_API int32_t qxAppendImagePage(QxMultiImagePage *multi, const QxImagePage *page) QX_NOEXCEPT;
 
 /* ---- load limits -------------------------------------------------------------
- * The largest picture any decode of this library accepts, process-wide: at
- * most maxPixels pixels (width x height) and maxBytes bytes for the decoded
- * bitmap (rows padded to 4 bytes, at the bitmap's own depth).  Defaults:
- * 2^28 pixels (16384 x 16384) and 4 GiB.  0 restores a default; a negative
+ * The largest picture any decode of this library accepts: at most
+ * maxPixels pixels (width x height) and maxBytes bytes for the picture the
+ * load makes (rows padded to 4 bytes) plus the decode's whole-picture
+ * buffers (see "Every decode keeps to the load limits" above).  Defaults:
+ * 2^28 pixels (16384 x 16384) and 1 GiB.  0 restores a default; a negative
  * value is refused (0, QX_ERR_BAD_ARGUMENT, nothing changed).  1 otherwise.
- * The limits are read by every thread's next decode; set them at start-up. */
+ * The limits are one pair for the whole process, not per thread: set and
+ * read together under a lock, so a decode never sees one limit of a
+ * setting with the other of another; every thread's next decode uses them. */
 QX_API int32_t qxSetLoadLimits(int64_t maxPixels, int64_t maxBytes) QX_NOEXCEPT;
-/* The limits in force, written where the pointers are not null. */
+/* The pair in force, read together, written where the pointers are not
+ * null. */
 QX_API void qxGetLoadLimits(int64_t *maxPixels, int64_t *maxBytes) QX_NOEXCEPT;
 
 /* ---- trusted-only formats -----------------------------------------------------

@@ -26,6 +26,13 @@ with image.to_array(order="rgb").  Colour made gray (Image.cast,
 threshold) weighs (19595 R + 38469 G + 7472 B) >> 16, that is 0.299,
 0.587 and 0.114, truncated.
 
+Files.  qx.load and qx.decode read PNG, JPEG, TIFF, GIF, WebP, BMP and PNM
+straight into the image (other formats through FreeImage); a palette file
+with colour entries loads as RGB.  A file cut short, damaged or without
+image data raises qx.Error (QX_ERR_LOAD_FAILED); one above the load limits
+(qx.set_load_limits, qx.load_limits: one pair for the process, by default
+2**28 pixels and 1 GiB) raises QX_ERR_BAD_SIZE before anything is decoded.
+
 Measures.  Some of the SDK's measures are not what the same names mean
 elsewhere: a raw blob's perimeter counts boundary pixels, its circularity
 is the moment ellipse's minor over major axis, and contour and cluster

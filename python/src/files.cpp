@@ -93,13 +93,27 @@ py::bytes encode(const Image &image, int32_t format, int32_t flags)
     return py::bytes(buffer.data(), static_cast<size_t>(written));
 }
 
+void setLoadLimits(int64_t maxPixels, int64_t maxBytes)
+{
+    if (!qxSetLoadLimits(maxPixels, maxBytes))
+        throw SdkError{qxGetLastError(), "qxSetLoadLimits"};
+}
+
+py::tuple loadLimits()
+{
+    int64_t pixels = 0, bytes = 0;
+    qxGetLoadLimits(&pixels, &bytes);
+    return py::make_tuple(pixels, bytes);
+}
+
 } // namespace
 
 void registerFiles(py::module_ &m)
 {
     const std::pair<const char *, int32_t> formats[] = {
-        {"FORMAT_BMP", 0},  {"FORMAT_JPEG", 2},   {"FORMAT_PGM", 11},  {"FORMAT_PNG", 13},
-        {"FORMAT_PPM", 14}, {"FORMAT_TARGA", 17}, {"FORMAT_TIFF", 18}, {"FORMAT_GIF", 25}};
+        {"FORMAT_BMP", 0},   {"FORMAT_JPEG", 2}, {"FORMAT_PGM", 11},
+        {"FORMAT_PNG", 13},  {"FORMAT_PPM", 14}, {"FORMAT_TARGA", 17},
+        {"FORMAT_TIFF", 18}, {"FORMAT_GIF", 25}, {"FORMAT_WEBP", 35}};
     for (const auto &[name, code] : formats)
         m.attr(name) = code;
 
@@ -110,6 +124,13 @@ the codec's load flags.  Raises qx.Error (QX_ERR_LOAD_FAILED for a missing
 or damaged file, QX_ERR_BAD_TYPE for an unknown format).)doc");
     m.def("decode", &decode, py::arg("data"), py::arg("format") = -1, py::arg("flags") = 0,
           "Decodes an image from bytes (any buffer); format -1 detects it.");
+    m.def("set_load_limits", &setLoadLimits, py::arg("max_pixels") = 0, py::arg("max_bytes") = 0,
+          R"doc(Sets the largest picture any load accepts, for the whole process: at most
+max_pixels pixels and max_bytes bytes for the picture plus the decode's
+whole-picture buffers.  0 restores a default (2**28 pixels, 1 GiB).  A
+larger file raises qx.Error with QX_ERR_BAD_SIZE before anything is
+decoded.)doc");
+    m.def("load_limits", &loadLimits, "The load limits in force: (max_pixels, max_bytes).");
     py::class_<Image> cls = py::reinterpret_borrow<py::class_<Image>>(m.attr("Image"));
     cls.def("save", &save, py::arg("path"), py::arg("format") = py::none(), py::arg("flags") = 0,
             "Writes the image to a file; format None takes the file name's extension.");
