@@ -4,10 +4,10 @@
 #include "porta_internal.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,47 +38,50 @@ bool Palette::gray() const noexcept
 
 FileBytes::~FileBytes()
 {
-    if (mapped_)
-        munmap(mapped_, static_cast<size_t>(size));
     std::free(read_);
 }
 
-bool FileBytes::open(const char *fileName)
+int32_t FileBytes::open(const char *fileName)
 {
     const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return QX_ERR_LOAD_FAILED;
+    // Read, not mapped: a file cut short by another program while it is
+    // read only reads short, where a mapping would fault.  No file is read
+    // past what the largest picture allowed could take (a pipe or a device
+    // may never end).
+    const int64_t most = currentLoadLimits().maxBytes + (int64_t{1} << 20);
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    if (ok && S_ISREG(st.st_mode) && st.st_size > 0) {
-        // Mapped: the readers take the pages straight from the file cache.
-        void *at = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
-                        MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (at != MAP_FAILED) {
-            mapped_ = at;
-            data = static_cast<const uint8_t *>(at);
-            size = st.st_size;
-            ::close(fd);
-            return true;
-        }
-    }
-    // Anything else (a pipe, an empty file, a file that cannot be mapped)
-    // is read to its end.
+    int32_t error = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) ? QX_ERR_NONE : QX_ERR_LOAD_FAILED;
     int64_t capacity = 0;
-    while (ok) {
+    if (!error && S_ISREG(st.st_mode) && st.st_size > 0)
+        capacity = st.st_size < most ? st.st_size + 1 : most + 1; // +1: sees the end
+    while (!error) {
         if (size == capacity) {
+            if (capacity > most) {
+                error = QX_ERR_BAD_SIZE;
+                break;
+            }
             const int64_t grown = capacity ? capacity * 2 : int64_t{1} << 16;
             void *more = std::realloc(read_, static_cast<size_t>(grown));
             if (!more) {
-                ok = false;
+                error = QX_ERR_NO_MEMORY;
                 break;
             }
             read_ = static_cast<uint8_t *>(more);
             capacity = grown;
+        } else if (!read_) {
+            read_ = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(capacity)));
+            if (!read_) {
+                error = QX_ERR_NO_MEMORY;
+                break;
+            }
         }
         const ssize_t got = ::read(fd, read_ + size, static_cast<size_t>(capacity - size));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
-            ok = false;
+            error = QX_ERR_LOAD_FAILED;
         else if (got == 0)
             break;
         else
@@ -86,7 +89,7 @@ bool FileBytes::open(const char *fileName)
     }
     ::close(fd);
     data = read_;
-    return ok;
+    return error;
 }
 
 // ---- the roads --------------------------------------------------------------
@@ -209,12 +212,12 @@ int32_t fileFormat(const FileBytes &file, bool opened, const char *fileName, con
 QxImage *frontImageFile(const char *fileName, const char *name, int32_t flags, QxImage *into)
 {
     FileBytes file;
-    const bool opened = file.open(fileName);
-    const int32_t format = fileFormat(file, opened, fileName, name);
+    const int32_t opened = file.open(fileName);
+    const int32_t format = fileFormat(file, opened == QX_ERR_NONE, fileName, name);
     if (!readable(format))
         return fail(QX_ERR_BAD_TYPE, static_cast<QxImage *>(nullptr));
-    if (!opened)
-        return fail(QX_ERR_LOAD_FAILED, static_cast<QxImage *>(nullptr));
+    if (opened)
+        return fail(opened, static_cast<QxImage *>(nullptr));
     return frontImage(file.data, file.size, format, flags, into);
 }
 

@@ -55,12 +55,12 @@ Bitmap openFile(const char *fileName, const char *formatName, int32_t flags)
     if (!formatName)
         flags = 0;
     FileBytes file;
-    const bool opened = file.open(fileName);
-    const int32_t format = fileFormat(file, opened, fileName, formatName);
+    const int32_t opened = file.open(fileName);
+    const int32_t format = fileFormat(file, opened == QX_ERR_NONE, fileName, formatName);
     if (!readable(format))
         return fail(QX_ERR_BAD_TYPE, Bitmap());
-    if (!opened)
-        return fail(QX_ERR_LOAD_FAILED, Bitmap());
+    if (opened)
+        return fail(opened, Bitmap());
     return frontBitmap(file.data, file.size, format, flags);
 }
 

@@ -139,7 +139,7 @@ private:
 
 // ---- the front (front.cpp) ------------------------------------------------------
 
-// The bytes of a file: mapped, or read to the end where it cannot be mapped.
+// The bytes of a file, read whole.
 class FileBytes {
 public:
     const uint8_t *data = nullptr;
@@ -149,11 +149,12 @@ public:
     FileBytes(const FileBytes &) = delete;
     FileBytes &operator=(const FileBytes &) = delete;
     ~FileBytes();
-    // false when the file cannot be opened or read, or is a directory.
-    bool open(const char *fileName);
+    // QX_ERR_NONE; QX_ERR_LOAD_FAILED when the file cannot be opened or
+    // read, or is a directory; QX_ERR_BAD_SIZE past the byte limit and
+    // 1 MiB; QX_ERR_NO_MEMORY.
+    int32_t open(const char *fileName);
 
 private:
-    void *mapped_ = nullptr;
     uint8_t *read_ = nullptr;
 };
 

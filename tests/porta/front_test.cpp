@@ -97,6 +97,16 @@ TEST(LoadFront, MissingFilesAndDirectories)
     writeFile(empty, {});
     EXPECT_FALSE(Image(qxLoadImage(empty.c_str(), nullptr, 0)));
     EXPECT_EQ(QX_ERR_LOAD_FAILED, qxGetLastError());
+    // A device that never ends is read no further than the byte limit
+    // allows, and a directory named like a picture is no file.
+    ASSERT_EQ(1, qxSetLoadLimits(0, 1 << 20));
+    EXPECT_FALSE(Image(qxLoadImage("/dev/zero", "pgm", 0)));
+    EXPECT_EQ(QX_ERR_BAD_SIZE, qxGetLastError());
+    ASSERT_EQ(1, qxSetLoadLimits(0, 0));
+    const std::string folder = dir.path("folder.png");
+    std::filesystem::create_directory(folder);
+    EXPECT_FALSE(Image(qxLoadImage(folder.c_str(), nullptr, 0)));
+    EXPECT_EQ(QX_ERR_LOAD_FAILED, qxGetLastError());
 }
 
 // Files whose headers are sound but that hold no picture.
