@@ -4,14 +4,13 @@
 //   qxiConvert16To8, qxiConvert16To8Window, qxiConvert16To8Range,
 //   qxiConvert8To16, qxiGetRange16
 //
-// The shifts run 8 pixels per SSE2 step, at memory speed; a window maps
-// every 16-bit level through a 64 K table built once per call.
+// The shifts run 16 pixels per SSE2 step, the window 16 or 32 per vector
+// step (gray16_rows.cpp), all at memory speed.
 #include "convert_internal.h"
-#include "qx_pool.h"
+#include "gray16_rows.h"
 
 #include <emmintrin.h>
 
-#include <algorithm>
 #include <cstring>
 
 using namespace qx;
@@ -80,70 +79,23 @@ void widenRow(const uint8_t *s, uint16_t *d, int64_t n, int shift) noexcept
         d[x] = static_cast<uint16_t>(s[x] << shift);
 }
 
-// The window low..high as a table of every 16-bit level: 0 at or below
-// low, 255 at or above high, between them (v - low) * 255 / (high - low)
-// rounded to the nearest level (halves up), in exact integers.
-void windowTable(uint32_t low, uint32_t high, uint8_t *table) noexcept
+// The window low..high through the row loop of the running processor.
+void windowInto(const QxImage *src, QxImage *out, uint32_t low, uint32_t high) noexcept
 {
-    const uint64_t span = high - low;
-    for (uint32_t v = 0; v < 65536; ++v) {
-        if (v <= low)
-            table[v] = 0;
-        else if (v >= high)
-            table[v] = 255;
-        else
-            table[v] = static_cast<uint8_t>(((v - low) * uint64_t{510} + span) / (2 * span));
-    }
-}
-
-int32_t windowInto(const QxImage *src, QxImage *out, uint32_t low, uint32_t high) noexcept
-{
-    PoolArray<uint8_t> table(65536);
-    if (!table)
-        return fail(QX_ERR_NO_MEMORY, 0);
-    windowTable(low, high, table.get());
-    const uint8_t *t = table.get();
-    for (int64_t y = 0; y < src->height; ++y) {
-        const uint16_t *s = row16(src, y);
-        uint8_t *d = rowAt(out, y);
-        for (int64_t x = 0; x < src->width; ++x)
-            d[x] = t[s[x]];
-    }
-    return 1;
+    const gray16::Window w = gray16::makeWindow(low, high);
+    const gray16::WindowRow row = gray16::windowRow();
+    for (int64_t y = 0; y < src->height; ++y)
+        row(row16(src, y), rowAt(out, y), src->width, w);
 }
 
 // Smallest and largest level of a usable 16-bit image.
 void rangeOf(const QxImage *src, uint32_t *low, uint32_t *high) noexcept
 {
-    __m128i lo = _mm_set1_epi16(-1), hi = _mm_setzero_si128();
-    uint32_t l = 65535, h = 0;
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    // Signed min/max on values with the top bit flipped are unsigned ones.
-    lo = _mm_xor_si128(lo, flip);
-    hi = _mm_xor_si128(hi, flip);
-    for (int64_t y = 0; y < src->height; ++y) {
-        const uint16_t *s = row16(src, y);
-        int64_t x = 0;
-        for (; x + 8 <= src->width; x += 8) {
-            const __m128i v =
-                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x)), flip);
-            lo = _mm_min_epi16(lo, v);
-            hi = _mm_max_epi16(hi, v);
-        }
-        for (; x < src->width; ++x) {
-            l = std::min<uint32_t>(l, s[x]);
-            h = std::max<uint32_t>(h, s[x]);
-        }
-    }
-    alignas(16) uint16_t a[8], b[8];
-    _mm_store_si128(reinterpret_cast<__m128i *>(a), _mm_xor_si128(lo, flip));
-    _mm_store_si128(reinterpret_cast<__m128i *>(b), _mm_xor_si128(hi, flip));
-    for (int i = 0; i < 8; ++i) {
-        l = std::min<uint32_t>(l, a[i]);
-        h = std::max<uint32_t>(h, b[i]);
-    }
-    *low = l;
-    *high = h;
+    const gray16::RangeRow row = gray16::rangeRow();
+    *low = 65535;
+    *high = 0;
+    for (int64_t y = 0; y < src->height; ++y)
+        row(row16(src, y), src->width, low, high);
 }
 
 } // namespace
@@ -170,8 +122,9 @@ QX_API QxImage *qxiConvert16To8Window(const QxImage *src, int32_t low, int32_t h
     if (low < 0 || high > 65535 || low >= high)
         return fail(QX_ERR_OUT_OF_RANGE, static_cast<QxImage *>(nullptr));
     QxImage *out = targetOf(src, QIT_GRAY16, QIT_GRAY, dst);
-    if (!out || !windowInto(src, out, static_cast<uint32_t>(low), static_cast<uint32_t>(high)))
+    if (!out)
         return nullptr;
+    windowInto(src, out, static_cast<uint32_t>(low), static_cast<uint32_t>(high));
     return out;
 }
 
@@ -188,7 +141,8 @@ QX_API QxImage *qxiConvert16To8Range(const QxImage *src, QxImage *dst) noexcept
             std::memset(rowAt(out, y), 0, static_cast<size_t>(src->width));
         return out;
     }
-    return windowInto(src, out, low, high) ? out : nullptr;
+    windowInto(src, out, low, high);
+    return out;
 }
 
 QX_API QxImage *qxiConvert8To16(const QxImage *src, int32_t shift, QxImage *dst) noexcept

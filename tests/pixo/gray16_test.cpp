@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "gray16_rows.h"
+
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -185,4 +188,45 @@ TEST(Gray16, ConversionsRefuseWhatDoesNotFit)
     Image spread(qxiConvert16To8Range(flat.get(), nullptr));
     ASSERT_NE(spread, nullptr);
     EXPECT_EQ(at8(spread.get(), 4, 1), 0);
+}
+
+// The window's row loops (both forms the processor can run, compiled into
+// this test) against the exact rule, for every 16-bit level, on windows of
+// odd and even spans from 1 to 65535.  The row length leaves a tail for
+// the scalar end of each loop, and the loops are started off their
+// vectors' alignment.
+TEST(Gray16, WindowRowsAreExactForEveryLevel)
+{
+    const uint32_t windows[][2] = {{0, 1},     {0, 65535},       {1000, 41000},      {200, 3800},
+                                   {0, 255},   {0, 256},         {65534, 65535},     {12345, 12346},
+                                   {7, 65534}, {300, 300 + 511}, {1, 2 + 2 * 32767}, {40000, 65535},
+                                   {0, 65279}};
+    std::vector<uint16_t> levels(65536 + 7);
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] = static_cast<uint16_t>((i * 40503u) & 0xFFFF); // every level, shuffled
+    std::vector<uint8_t> out(levels.size() + 1);
+    struct Form {
+        const char *name;
+        qx::gray16::WindowRow row;
+    } forms[] = {{"baseline", qx::gray16::windowRowBaseline()},
+                 {"avx2", qx::gray16::windowRowAvx2()}};
+    for (const Form &form : forms) {
+        if (!form.row) {
+            std::printf("the processor lacks AVX2: only the baseline loop is checked\n");
+            continue;
+        }
+        for (const auto &win : windows) {
+            const uint64_t low = win[0], high = win[1], span = high - low;
+            const qx::gray16::Window w = qx::gray16::makeWindow(win[0], win[1]);
+            form.row(levels.data() + 1, out.data() + 1, 65536 + 5, w);
+            for (size_t i = 1; i < 65536 + 6; ++i) {
+                const uint64_t v = levels[i];
+                const uint64_t want = v <= low    ? 0
+                                      : v >= high ? 255
+                                                  : ((v - low) * 510 + span) / (2 * span);
+                ASSERT_EQ(out[i], want)
+                    << form.name << " window " << low << ".." << high << " level " << v;
+            }
+        }
+    }
 }
