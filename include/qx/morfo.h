@@ -16,6 +16,13 @@
  * unpadded and view images all work and row padding is never read or
  * written.
  *
+ * 16-bit gray (QIT_GRAY16, 0..65535) is taken by the thresholds
+ * (qmfThreshold, qmfThresholdLevel, qmfAdaptiveThreshold: binary results as
+ * for 8-bit gray, levels in 0..65535) and by the morphology (qmfMorphology,
+ * qmfErode, qmfDilate: 16-bit results); its rows must start on even
+ * addresses (else QX_ERR_BAD_SIZE).  The region and distance functions and
+ * qmfCreateElementFromImage refuse it with QX_ERR_BAD_TYPE.
+ *
  * Destinations.  Every function that makes an image takes a dst: a null
  * dst gives a new image that the caller owns (qxDestroyImage); an owning
  * dst is retyped and resized to the result (its old pixels are given
@@ -60,13 +67,14 @@ QX_BEGIN_DECLS
 #define QMF_AT_OR_BELOW 3 /* v <= level                    */
 #define QMF_BETWEEN 4     /* level <= v <= level2          */
 
-/* A binary image of a QIT_GRAY src: 1 where the comparison holds, else 0.
+/* A binary image of a QIT_GRAY or QIT_GRAY16 src: 1 where the comparison
+ * holds, else 0.
  * level2 is read only by QMF_BETWEEN (an empty range, level2 < level, gives
  * an image of zeros).  A NaN level is refused. */
 QX_API QxImage *qmfThreshold(const QxImage *src, QxImage *dst, int32_t compare, double level,
                              double level2) QX_NOEXCEPT;
 
-/* Levels computed from the histogram of a QIT_GRAY image. */
+/* Levels computed from the histogram of a QIT_GRAY or QIT_GRAY16 image. */
 #define QMF_LEVEL_OTSU 0     /* largest between-class variance */
 #define QMF_LEVEL_TRIANGLE 1 /* farthest from the line from the peak to the far end */
 
@@ -74,15 +82,18 @@ QX_API QxImage *qmfThreshold(const QxImage *src, QxImage *dst, int32_t compare, 
  * level belongs to the dark class, so qmfThreshold(src, dst, QMF_ABOVE,
  * level, 0) gives the bright class as 1.  These are the levels OpenCV's
  * threshold() computes with THRESH_OTSU and THRESH_TRIANGLE.  A flat image
- * answers 0 (Otsu) or its level less one, clamped to 0 (triangle).  -1 on
- * failure. */
+ * answers 0 (Otsu) or its level less one, clamped to 0 (triangle).  A
+ * QIT_GRAY16 image is read by the same rules over its 65 536 levels and
+ * answers a level in 0..65535 (Otsu: OpenCV's THRESH_OTSU on CV_16U;
+ * OpenCV has no triangle level for it).  -1 on failure. */
 QX_API int32_t qmfThresholdLevel(const QxImage *src, int32_t method) QX_NOEXCEPT;
 
 /* Local means for the adaptive threshold. */
 #define QMF_ADAPTIVE_MEAN 0     /* mean of the block                         */
 #define QMF_ADAPTIVE_GAUSSIAN 1 /* Gaussian-weighted mean, sigma from the block */
 
-/* A binary image of a QIT_GRAY src compared with its local mean m over a
+/* A binary image of a QIT_GRAY or QIT_GRAY16 src compared with its local
+ * mean m over a
  * blockSize x blockSize block centred on each pixel, less offset:
  *   QMF_ABOVE  1 where v > m - offset  (v - m > -ceil(offset))
  *   QMF_BELOW  1 where v <= m - offset (v - m <= -floor(offset))
@@ -91,7 +102,11 @@ QX_API int32_t qmfThresholdLevel(const QxImage *src, int32_t method) QX_NOEXCEPT
  * 0.3 ((blockSize - 1) / 2 - 1) + 0.8, in fixed point), and pixels outside
  * the image repeat the nearest border pixel, so the result equals OpenCV's
  * adaptiveThreshold with THRESH_BINARY or THRESH_BINARY_INV.  blockSize is
- * odd and at least 3; offset is finite. */
+ * odd and at least 3; offset is finite.  For a QIT_GRAY16 src (which
+ * OpenCV's adaptiveThreshold does not take) m is the mean of the same
+ * block on 16-bit levels: the box mean rounded to nearest, as OpenCV's
+ * boxFilter on CV_16U, and the Gaussian mean worked out in single
+ * precision, within one level of OpenCV's GaussianBlur on CV_16U. */
 QX_API QxImage *qmfAdaptiveThreshold(const QxImage *src, QxImage *dst, int32_t method,
                                      int32_t blockSize, double offset, int32_t compare) QX_NOEXCEPT;
 
@@ -137,9 +152,10 @@ QX_API void qmfDestroyElement(QxElement *element) QX_NOEXCEPT;
  * the element laid with its anchor on the pixel; dilation the largest (the
  * element is not reflected: both are OpenCV's erode and dilate).  Pixels
  * outside the image never take part, so the result equals OpenCV's with
- * the default border.  Where no set cell falls inside the image (a custom
- * element whose anchor is off its set cells, near a border) erosion gives
- * the largest value (1 in a binary image, 255 in a gray one) and dilation 0.
+ * the default border (for 16-bit gray too, on CV_16U).  Where no set cell
+ * falls inside the image (a custom element whose anchor is off its set
+ * cells, near a border) erosion gives the largest value (1 in a binary
+ * image, 255 in a gray one, 65535 in a 16-bit one) and dilation 0.
  *
  * Rectangles cost a constant few operations per pixel whatever their size
  * (rows and columns are done apart; columns by van Herk / Gil-Werman);
@@ -152,7 +168,8 @@ QX_API void qmfDestroyElement(QxElement *element) QX_NOEXCEPT;
 #define QMF_TOPHAT 5   /* src - open(src)                    */
 #define QMF_BLACKHAT 6 /* close(src) - src                   */
 
-/* op applied to a QIT_BIN or QIT_GRAY src; the result has src's type.  A
+/* op applied to a QIT_BIN, QIT_GRAY or QIT_GRAY16 src; the result has
+ * src's type (differences held at 0).  A
  * null element is the 3 x 3 rectangle.  Elements larger than the image are
  * fine. */
 QX_API QxImage *qmfMorphology(const QxImage *src, QxImage *dst, const QxElement *element,

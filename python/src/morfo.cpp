@@ -84,12 +84,13 @@ template <typename Call> Image run(const char *name, Call call)
 }
 
 // A gray image argument: a qx.Image of any ordinary type (colour is cast to
-// gray) or a numpy array.  keep holds a converted copy.
+// gray), a 16-bit gray one as it is, or a numpy array (uint16 arrays are
+// 16-bit gray).  keep holds a converted copy.
 const QxImage *grayOf(const Image &image, ImagePtr &keep, QxImage **converted, const char *what)
 {
     keep = image.handle();
     const QxImage *img = keep->image;
-    if (img->imageType == QIT_GRAY)
+    if (img->imageType == QIT_GRAY || img->imageType == QIT_GRAY16)
         return img;
     if (img->imageType != QIT_RGB && img->imageType != QIT_RGBA)
         throw py::type_error(std::string(what) + " needs a gray, RGB or RGBA image, got a " +
@@ -231,8 +232,9 @@ std::shared_ptr<ElementHandle> elementArg(const py::object &obj)
     return elementFromArray(obj, py::none()).handle();
 }
 
-// Images for morphology: binary or gray qx.Images as they are; a 2-d numpy
-// array is taken as gray (its values kept, 0/1 as well as 0/255).
+// Images for morphology: binary, gray or 16-bit gray qx.Images as they are;
+// a 2-d numpy array is taken as gray (its values kept, 0/1 as well as
+// 0/255), a uint16 one as 16-bit gray.
 Image morphology(const py::object &obj, const py::object &element, const std::string &op)
 {
     const int32_t code = pick(kOps, op, "operation");
@@ -240,7 +242,7 @@ Image morphology(const py::object &obj, const py::object &element, const std::st
     const auto e = elementArg(element);
     ImagePtr keep = image.handle();
     const int32_t type = keep->image->imageType;
-    if (type != QIT_BIN && type != QIT_GRAY)
+    if (type != QIT_BIN && type != QIT_GRAY && type != QIT_GRAY16)
         throw py::type_error(std::string("morphology works on binary and gray images, got a ") +
                              typeName(type) + " image");
     const QxElement *raw = e ? e->element : nullptr;
@@ -322,19 +324,23 @@ threshold(image, level) sets the pixels at or above level, as before;
 compare= picks another comparison: "above" (> level), "at_or_above",
 "below" (< level), "at_or_below", or "between" (level <= v <= level2).
 threshold(image, method="otsu" | "triangle") computes the level, which
-belongs to the dark class, and sets the pixels above it.)doc");
+belongs to the dark class, and sets the pixels above it.  16-bit gray
+images (uint16 arrays) are compared on their 0..65535 levels.)doc");
     m.def("threshold_level", &thresholdLevel, py::arg("image"), py::arg("method") = "otsu",
-          "The Otsu or triangle level of a gray image; the level belongs to the dark class.");
+          "The Otsu or triangle level of a gray image (0..255, or 0..65535 for a 16-bit one); "
+          "the level belongs to the dark class.");
     m.def("adaptive_threshold", &adaptiveThreshold, py::arg("image"), py::arg("block_size"),
           py::arg("offset") = 0.0, py::kw_only(), py::arg("method") = "mean",
           py::arg("compare") = "above",
           R"doc(A binary image: 1 where a pixel is above the mean of the block_size x
 block_size block around it less offset (compare="below": at or below it).
 method "mean" or "gaussian"; the border repeats; equal to OpenCV's
-adaptiveThreshold with THRESH_BINARY (THRESH_BINARY_INV).)doc");
+adaptiveThreshold with THRESH_BINARY (THRESH_BINARY_INV).  16-bit gray
+images (uint16 arrays) are taken too, with means on their own levels.)doc");
 
-    const char *morphDoc = "Morphology of a binary or gray image (a 2-d numpy array is taken "
-                           "as gray) with an element (qx.Element, a 2-d array, or None for the "
+    const char *morphDoc = "Morphology of a binary, gray or 16-bit gray image (a 2-d numpy "
+                           "array is taken as gray, a uint16 one as 16-bit gray: the result is "
+                           "16-bit too) with an element (qx.Element, a 2-d array, or None for the "
                            "3 x 3 rectangle); equal to OpenCV's with the default border.";
     m.def("morphology", &morphology, py::arg("image"), py::arg("element") = py::none(),
           py::arg("op") = "open",

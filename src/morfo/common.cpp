@@ -17,7 +17,16 @@ namespace {
 void span(const QxImage *img, const uint8_t **begin, const uint8_t **end) noexcept
 {
     *begin = img->data.ptr;
-    *end = img->data.ptr + static_cast<int64_t>(img->height - 1) * img->pitch + img->width;
+    *end = img->data.ptr + static_cast<int64_t>(img->height - 1) * img->pitch +
+           static_cast<int64_t>(img->width) * pixelBytes(img->imageType);
+}
+
+// Rows that fit the block and, for 16-bit pixels, start on even addresses.
+bool rowsUsable(const QxImage *img, int32_t bytes) noexcept
+{
+    return rowsFit(img, bytes) &&
+           (bytes == 1 ||
+            (img->pitch % 2 == 0 && reinterpret_cast<uintptr_t>(img->data.ptr) % 2 == 0));
 }
 
 bool overlaps(const QxImage *a, const QxImage *b) noexcept
@@ -38,7 +47,7 @@ Plane planeOf(const QxImage *img) noexcept
 bool fits(const QxImage *img, int32_t type, int32_t width, int32_t height) noexcept
 {
     return img->imageType == type && img->width == width && img->height == height &&
-           rowsFit(img, 1);
+           rowsUsable(img, pixelBytes(type));
 }
 
 } // namespace
@@ -49,7 +58,7 @@ int32_t sourcePlane(const QxImage *src, int32_t typeA, int32_t typeB, Plane *out
         return QX_ERR_BAD_ARGUMENT;
     if (src->objKind != QX_KIND_IMAGE || (src->imageType != typeA && src->imageType != typeB))
         return QX_ERR_BAD_TYPE;
-    if (!rowsFit(src, 1))
+    if (!rowsUsable(src, pixelBytes(src->imageType)))
         return QX_ERR_BAD_SIZE;
     *out = planeOf(src);
     return QX_ERR_NONE;
@@ -87,7 +96,8 @@ QxImage *Target::finish() noexcept
     if (fits(dst_, fresh->imageType, fresh->width, fresh->height)) {
         // A destination of the right shape keeps its own block and layout.
         for (int32_t y = 0; y < fresh->height; ++y)
-            std::memcpy(rowAt(dst_, y), rowAt(fresh, y), static_cast<size_t>(fresh->width));
+            std::memcpy(rowAt(dst_, y), rowAt(fresh, y),
+                        static_cast<size_t>(fresh->width) * pixelBytes(fresh->imageType));
         qxDestroyImage(fresh);
         return dst_;
     }

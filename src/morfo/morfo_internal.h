@@ -20,24 +20,37 @@ template <typename T> inline T fail(int32_t code, T failure) noexcept
     return failure;
 }
 
-// One byte per pixel rows: the pixels of an image after its checks, or of a
-// work buffer.
+// Bytes of one pixel of the image types the library reads: 2 for 16-bit
+// gray, 1 for the others.
+inline int32_t pixelBytes(int32_t imageType) noexcept
+{
+    return imageType == QIT_GRAY16 ? 2 : 1;
+}
+
+// Rows of pixels: the pixels of an image after its checks, or of a work
+// buffer.  pitch is in bytes; row16 reads the rows of a 16-bit image (whose
+// pitch and first row the checks keep even).
 struct Plane {
     uint8_t *data = nullptr;
     int64_t pitch = 0;
     int32_t width = 0;
     int32_t height = 0;
     uint8_t *row(int64_t y) const noexcept { return data + y * pitch; }
+    uint16_t *row16(int64_t y) const noexcept
+    {
+        return reinterpret_cast<uint16_t *>(data + y * pitch);
+    }
 };
 
 // A plane of its own, from the pool.
 class OwnedPlane {
 public:
-    bool allocate(int32_t width, int32_t height) noexcept
+    // bytes per pixel: 1, or 2 for 16-bit pixels.
+    bool allocate(int32_t width, int32_t height, int32_t bytes = 1) noexcept
     {
-        if (!buffer_.allocate(static_cast<int64_t>(width) * height))
+        if (!buffer_.allocate(static_cast<int64_t>(width) * bytes * height))
             return false;
-        plane_ = Plane{buffer_.get(), width, width, height};
+        plane_ = Plane{buffer_.get(), static_cast<int64_t>(width) * bytes, width, height};
         return true;
     }
     const Plane &plane() const noexcept { return plane_; }
@@ -49,7 +62,8 @@ private:
 
 // Checks a source image: not null (QX_ERR_BAD_ARGUMENT), one of the two
 // given types (QX_ERR_BAD_TYPE; typeB 0 for one type), rows that fit its
-// block (QX_ERR_BAD_SIZE).  QX_ERR_NONE and *out filled, or the code.
+// block, for 16-bit gray an even pitch and first row (QX_ERR_BAD_SIZE).
+// QX_ERR_NONE and *out filled, or the code.
 int32_t sourcePlane(const QxImage *src, int32_t typeA, int32_t typeB, Plane *out) noexcept;
 
 // Where an image-making function writes: made from dst before any work so
@@ -83,6 +97,10 @@ bool elementUsable(const QxElement *e) noexcept;
 // when memory ran out.
 bool morph(const Plane &src, const Plane &dst, const QxElement &element, bool dilate,
            uint8_t identity) noexcept;
+
+// The same for 16-bit pixels.
+bool morph16(const Plane &src, const Plane &dst, const QxElement &element, bool dilate,
+             uint16_t identity) noexcept;
 
 // A run of set cells of an element row: cells x0 .. x0 + len - 1 of row
 // `row`; level is floor(log2(len)), the doubling level its window reads.

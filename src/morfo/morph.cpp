@@ -106,6 +106,13 @@ bool morph(const Plane &src, const Plane &dst, const QxElement &element, bool di
     return pickMorph()(src, dst, element, dilate, identity);
 }
 
+bool morph16(const Plane &src, const Plane &dst, const QxElement &element, bool dilate,
+             uint16_t identity) noexcept
+{
+    return cpuHasAvx2() ? avx2::morphWords(src, dst, element, dilate, identity)
+                        : base::morphWords(src, dst, element, dilate, identity);
+}
+
 bool squareMaxF(const float *src, float *dst, int32_t width, int32_t height,
                 int32_t radius) noexcept
 {
@@ -152,8 +159,18 @@ uint8_t largest(const Plane &p) noexcept
     return top;
 }
 
-void subtract(const Plane &a, const Plane &b, const Plane &out) noexcept
+// a - b held at 0, pixel by pixel, for bytes or (wide) 16-bit pixels.
+void subtract(const Plane &a, const Plane &b, const Plane &out, bool wide) noexcept
 {
+    if (wide) {
+        for (int32_t y = 0; y < out.height; ++y) {
+            const uint16_t *ra = a.row16(y), *rb = b.row16(y);
+            uint16_t *ro = out.row16(y);
+            for (int32_t x = 0; x < out.width; ++x)
+                ro[x] = ra[x] > rb[x] ? static_cast<uint16_t>(ra[x] - rb[x]) : 0;
+        }
+        return;
+    }
     for (int32_t y = 0; y < out.height; ++y) {
         const uint8_t *ra = a.row(y), *rb = b.row(y);
         uint8_t *ro = out.row(y);
@@ -167,16 +184,21 @@ QxImage *morphology(const QxImage *src, QxImage *dst, const QxElement *element, 
     if (op < QMF_ERODE || op > QMF_BLACKHAT)
         return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
     Plane s;
-    if (int32_t err = sourcePlane(src, QIT_BIN, QIT_GRAY, &s))
+    if (src && src->imageType == QIT_GRAY16) {
+        if (int32_t err = sourcePlane(src, QIT_GRAY16, 0, &s))
+            return fail(err, static_cast<QxImage *>(nullptr));
+    } else if (int32_t err = sourcePlane(src, QIT_BIN, QIT_GRAY, &s)) {
         return fail(err, static_cast<QxImage *>(nullptr));
+    }
+    const bool wide = src->imageType == QIT_GRAY16;
     QxElement e;
     uint8_t square[9];
     if (int32_t err = resolveElement(element, &e, square))
         return fail(err, static_cast<QxImage *>(nullptr));
     // Erosion where no set cell falls inside the image gives the largest
-    // value: 255 for gray, the largest byte present for a binary image
-    // (1 for 0/1 pixels).  Only an element whose anchor cell is clear can
-    // meet that case.
+    // value: 255 for gray (65535 for 16-bit gray), the largest byte present
+    // for a binary image (1 for 0/1 pixels).  Only an element whose anchor
+    // cell is clear can meet that case.
     const bool anchorSet = e.cells[static_cast<int64_t>(e.anchorY) * e.width + e.anchorX] != 0;
     const uint8_t top = src->imageType == QIT_BIN && !anchorSet ? largest(s) : 255;
     Target target;
@@ -185,7 +207,7 @@ QxImage *morphology(const QxImage *src, QxImage *dst, const QxElement *element, 
     const Plane &out = target.plane();
     OwnedPlane work;
     const bool twoSteps = op != QMF_ERODE && op != QMF_DILATE;
-    if (twoSteps && !work.allocate(s.width, s.height))
+    if (twoSteps && !work.allocate(s.width, s.height, wide ? 2 : 1))
         return fail(QX_ERR_NO_MEMORY, static_cast<QxImage *>(nullptr));
     const Plane &tmp = work.plane();
     // Binary images: on packed bits, when the pixels are 0 and 1 (the byte
@@ -199,26 +221,32 @@ QxImage *morphology(const QxImage *src, QxImage *dst, const QxElement *element, 
         if (got == BitsOutcome::NoMemory)
             return fail(QX_ERR_NO_MEMORY, static_cast<QxImage *>(nullptr));
     }
+    // One erosion (false) or dilation (true) from a to b.
+    auto step = [&](const Plane &a, const Plane &b, bool dilate) {
+        if (wide)
+            return morph16(a, b, e, dilate, dilate ? 0 : 65535);
+        return morph(a, b, e, dilate, dilate ? 0 : top);
+    };
     bool ok = true;
     switch (op) {
-    case QMF_ERODE: ok = morph(s, out, e, false, top); break;
-    case QMF_DILATE: ok = morph(s, out, e, true, 0); break;
+    case QMF_ERODE: ok = step(s, out, false); break;
+    case QMF_DILATE: ok = step(s, out, true); break;
     case QMF_OPEN:
     case QMF_TOPHAT:
-        ok = morph(s, tmp, e, false, top) && morph(tmp, out, e, true, 0);
+        ok = step(s, tmp, false) && step(tmp, out, true);
         if (ok && op == QMF_TOPHAT)
-            subtract(s, out, out);
+            subtract(s, out, out, wide);
         break;
     case QMF_CLOSE:
     case QMF_BLACKHAT:
-        ok = morph(s, tmp, e, true, 0) && morph(tmp, out, e, false, top);
+        ok = step(s, tmp, true) && step(tmp, out, false);
         if (ok && op == QMF_BLACKHAT)
-            subtract(out, s, out);
+            subtract(out, s, out, wide);
         break;
     case QMF_GRADIENT:
-        ok = morph(s, out, e, true, 0) && morph(s, tmp, e, false, top);
+        ok = step(s, out, true) && step(s, tmp, false);
         if (ok)
-            subtract(out, tmp, out);
+            subtract(out, tmp, out, wide);
         break;
     }
     if (!ok)

@@ -15,6 +15,8 @@ namespace qx::morfo {
     namespace isa {                                                                                \
     bool morphBytes(const Plane &src, const Plane &dst, const QxElement &e, bool dilate,           \
                     uint8_t identity) noexcept;                                                    \
+    bool morphWords(const Plane &src, const Plane &dst, const QxElement &e, bool dilate,           \
+                    uint16_t identity) noexcept;                                                   \
     bool squareMaxFloat(const float *src, float *dst, int32_t width, int32_t height,               \
                         int32_t radius) noexcept;                                                  \
     bool columnWords(const uint64_t *src, uint64_t *dst, int32_t words, int32_t height, int32_t h, \

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 using namespace qx;
 using namespace qx::morfo;
@@ -40,16 +41,16 @@ void histogramOf(const Plane &p, Histogram h) noexcept
 // Otsu's level: the first level of largest between-class variance, the
 // level itself in the dark class.  The running class means are kept as
 // OpenCV keeps them, so ties and near-ties come out the same.
-int32_t otsuLevel(const Histogram h, int64_t total) noexcept
+int32_t otsuLevel(const int64_t *h, int32_t bins, int64_t total) noexcept
 {
     const double scale = 1.0 / static_cast<double>(total);
     double mu = 0;
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < bins; ++i)
         mu += i * static_cast<double>(h[i]);
     mu *= scale;
     double mu1 = 0, q1 = 0, maxSigma = 0;
     int32_t level = 0;
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < bins; ++i) {
         const double p = static_cast<double>(h[i]) * scale;
         mu1 *= q1;
         q1 += p;
@@ -70,47 +71,42 @@ int32_t otsuLevel(const Histogram h, int64_t total) noexcept
 // The triangle level: the histogram is read from its peak towards the
 // longer tail; the level is the bin farthest from the line joining the
 // peak to the tail's end, less one, on the dark side of the split.
-int32_t triangleLevel(const Histogram hist) noexcept
+int32_t triangleLevel(const int64_t *hist, int32_t bins) noexcept
 {
-    int64_t h[256];
-    std::memcpy(h, hist, sizeof(h));
+    const int top = bins - 1;
     int left = 0, right = 0, peak = 0;
-    int64_t top = 0;
-    for (int i = 0; i < 256; ++i)
-        if (h[i] > 0) {
+    int64_t most = 0;
+    for (int i = 0; i < bins; ++i)
+        if (hist[i] > 0) {
             left = i;
             break;
         }
     if (left > 0)
         --left;
-    for (int i = 255; i > 0; --i)
-        if (h[i] > 0) {
+    for (int i = top; i > 0; --i)
+        if (hist[i] > 0) {
             right = i;
             break;
         }
-    if (right < 255)
+    if (right < top)
         ++right;
-    for (int i = 0; i < 256; ++i)
-        if (h[i] > top) {
-            top = h[i];
+    for (int i = 0; i < bins; ++i)
+        if (hist[i] > most) {
+            most = hist[i];
             peak = i;
         }
-    bool flipped = false;
-    if (peak - left < right - peak) {
-        flipped = true;
-        for (int i = 0, j = 255; i < j; ++i, --j) {
-            const int64_t t = h[i];
-            h[i] = h[j];
-            h[j] = t;
-        }
-        left = 255 - right;
-        peak = 255 - peak;
+    // With the longer tail on the right, the histogram is read mirrored.
+    const bool flipped = peak - left < right - peak;
+    if (flipped) {
+        left = top - right;
+        peak = top - peak;
     }
+    auto h = [&](int i) { return hist[flipped ? top - i : i]; };
     int level = left;
-    const double a = static_cast<double>(top), b = left - peak;
+    const double a = static_cast<double>(most), b = left - peak;
     double dist = 0;
     for (int i = left + 1; i <= peak; ++i) {
-        const double d = a * i + b * static_cast<double>(h[i]);
+        const double d = a * i + b * static_cast<double>(h(i));
         if (d > dist) {
             dist = d;
             level = i;
@@ -118,8 +114,8 @@ int32_t triangleLevel(const Histogram hist) noexcept
     }
     --level;
     if (flipped)
-        level = 255 - level;
-    return level < 0 ? 0 : level > 255 ? 255 : level;
+        level = top - level;
+    return level < 0 ? 0 : level > top ? top : level;
 }
 
 // Lookup table of a fixed threshold: which of the 256 values become 1.
@@ -140,15 +136,75 @@ bool fixedTable(int32_t compare, double level, double level2, uint8_t table[256]
     return true;
 }
 
+// The 16-bit levels a comparison sets, as one range first .. last (first >
+// last: none).
+bool fixedRange16(int32_t compare, double level, double level2, int32_t *first,
+                  int32_t *last) noexcept
+{
+    // Integers at or above x, and at or below it, held to -1 .. 65536.
+    auto up = [](double x) {
+        return static_cast<int32_t>(std::ceil(x < -1 ? -1 : x > 65536 ? 65536 : x));
+    };
+    auto down = [](double x) {
+        return static_cast<int32_t>(std::floor(x < -1 ? -1 : x > 65536 ? 65536 : x));
+    };
+    *last = 65535;
+    *first = 0;
+    switch (compare) {
+    case QMF_ABOVE: *first = down(level) + 1; break;
+    case QMF_AT_OR_ABOVE: *first = up(level); break;
+    case QMF_BELOW: *last = up(level) - 1; break;
+    case QMF_AT_OR_BELOW: *last = down(level); break;
+    case QMF_BETWEEN:
+        *first = up(level);
+        *last = down(level2);
+        break;
+    default: return false;
+    }
+    *first = *first < 0 ? 0 : *first;
+    *last = *last > 65535 ? 65535 : *last;
+    return true;
+}
+
+QxImage *threshold16(const Plane &s, const QxImage *src, QxImage *dst, int32_t compare,
+                     double level, double level2) noexcept
+{
+    int32_t first = 0, last = 0;
+    if (!fixedRange16(compare, level, level2, &first, &last))
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
+    Target target;
+    if (int32_t err = target.prepare(src, dst, QIT_BIN, s.width, s.height))
+        return fail(err, static_cast<QxImage *>(nullptr));
+    const Plane &out = target.plane();
+    // first <= v <= last as one unsigned comparison, which vectorises; an
+    // empty range sets nothing.
+    const uint16_t lo = static_cast<uint16_t>(first);
+    const uint16_t width = static_cast<uint16_t>(last - first);
+    const bool none = first > last;
+    for (int32_t y = 0; y < s.height; ++y) {
+        const uint16_t *in = s.row16(y);
+        uint8_t *o = out.row(y);
+        if (none)
+            std::memset(o, 0, static_cast<size_t>(s.width));
+        else
+            for (int32_t x = 0; x < s.width; ++x)
+                o[x] = static_cast<uint16_t>(in[x] - lo) <= width;
+    }
+    return target.finish();
+}
+
 QxImage *threshold(const QxImage *src, QxImage *dst, int32_t compare, double level,
                    double level2) noexcept
 {
     Plane s;
-    if (int32_t err = sourcePlane(src, QIT_GRAY, 0, &s))
+    if (int32_t err = sourcePlane(src, QIT_GRAY, QIT_GRAY16, &s))
         return fail(err, static_cast<QxImage *>(nullptr));
+    if (std::isnan(level) || (compare == QMF_BETWEEN && std::isnan(level2)))
+        return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
+    if (src->imageType == QIT_GRAY16)
+        return threshold16(s, src, dst, compare, level, level2);
     uint8_t table[256];
-    if (std::isnan(level) || (compare == QMF_BETWEEN && std::isnan(level2)) ||
-        !fixedTable(compare, level, level2, table))
+    if (!fixedTable(compare, level, level2, table))
         return fail(QX_ERR_BAD_ARGUMENT, static_cast<QxImage *>(nullptr));
     Target target;
     if (int32_t err = target.prepare(src, dst, QIT_BIN, s.width, s.height))
@@ -190,14 +246,27 @@ QxImage *threshold(const QxImage *src, QxImage *dst, int32_t compare, double lev
 int32_t thresholdLevel(const QxImage *src, int32_t method) noexcept
 {
     Plane s;
-    if (int32_t err = sourcePlane(src, QIT_GRAY, 0, &s))
+    if (int32_t err = sourcePlane(src, QIT_GRAY, QIT_GRAY16, &s))
         return fail(err, -1);
     if (method != QMF_LEVEL_OTSU && method != QMF_LEVEL_TRIANGLE)
         return fail(QX_ERR_BAD_ARGUMENT, -1);
+    const int64_t total = static_cast<int64_t>(s.width) * s.height;
+    if (src->imageType == QIT_GRAY16) {
+        PoolArray<int64_t> h(65536);
+        if (!h)
+            return fail(QX_ERR_NO_MEMORY, -1);
+        std::memset(h.get(), 0, 65536 * sizeof(int64_t));
+        for (int32_t y = 0; y < s.height; ++y) {
+            const uint16_t *row = s.row16(y);
+            for (int32_t x = 0; x < s.width; ++x)
+                ++h[row[x]];
+        }
+        return method == QMF_LEVEL_OTSU ? otsuLevel(h.get(), 65536, total)
+                                        : triangleLevel(h.get(), 65536);
+    }
     Histogram h;
     histogramOf(s, h);
-    return method == QMF_LEVEL_OTSU ? otsuLevel(h, static_cast<int64_t>(s.width) * s.height)
-                                    : triangleLevel(h);
+    return method == QMF_LEVEL_OTSU ? otsuLevel(h, 256, total) : triangleLevel(h, 256);
 }
 
 // ---- adaptive ----------------------------------------------------------------
@@ -236,9 +305,9 @@ bool gaussianWeights(int32_t n, float *w) noexcept
 }
 
 // Row y of the picture, the nearest border row for rows outside it.
-inline const uint8_t *clampedRow(const Plane &s, int64_t y) noexcept
+template <typename T> inline const T *clampedRow(const Plane &s, int64_t y) noexcept
 {
-    return s.row(y < 0 ? 0 : y >= s.height ? s.height - 1 : y);
+    return reinterpret_cast<const T *>(s.row(y < 0 ? 0 : y >= s.height ? s.height - 1 : y));
 }
 
 // Local mean of a block: column sums kept per column as rows enter and
@@ -249,35 +318,38 @@ inline const uint8_t *clampedRow(const Plane &s, int64_t y) noexcept
 // and lies at least 1 / (2 n) from one: a float product rounds it rightly
 // while that exceeds the product's error, for blocks up to 127; larger
 // blocks divide in integers.  Pixels are then set where v - m + delta is
-// above 0 (above) or not (below).
+// above 0 (above) or not (below).  16-bit pixels sum in 64 bits and always
+// divide in integers.
+template <typename T>
 bool meanRows(const Plane &s, int32_t block, const Plane &out, bool above, int32_t delta) noexcept
 {
+    using Sum = std::conditional_t<sizeof(T) == 1, uint32_t, uint64_t>;
     const int32_t r = block / 2, width = s.width;
     const int64_t len = static_cast<int64_t>(width) + 2 * r;
-    PoolArray<uint32_t> cols(width);
-    PoolArray<uint32_t> prefix(len + 1);
+    PoolArray<Sum> cols(width);
+    PoolArray<Sum> prefix(len + 1);
     PoolArray<int32_t> means(width);
     if (!cols || !prefix || !means)
         return false;
     const uint32_t n = static_cast<uint32_t>(block) * block;
     const float inv = 1.0f / static_cast<float>(n);
-    const bool byFloat = block <= 127;
-    uint32_t *c = cols.get();
-    std::memset(c, 0, static_cast<size_t>(width) * sizeof(uint32_t));
+    const bool byFloat = sizeof(T) == 1 && block <= 127;
+    Sum *c = cols.get();
+    std::memset(c, 0, static_cast<size_t>(width) * sizeof(Sum));
     for (int64_t j = -r; j <= r; ++j) {
-        const uint8_t *in = clampedRow(s, j);
+        const T *in = clampedRow<T>(s, j);
         for (int32_t x = 0; x < width; ++x)
             c[x] += in[x];
     }
     for (int32_t y = 0; y < s.height; ++y) {
         if (y > 0) {
-            const uint8_t *in = clampedRow(s, static_cast<int64_t>(y) + r);
-            const uint8_t *outgoing = clampedRow(s, static_cast<int64_t>(y) - r - 1);
+            const T *in = clampedRow<T>(s, static_cast<int64_t>(y) + r);
+            const T *outgoing = clampedRow<T>(s, static_cast<int64_t>(y) - r - 1);
             for (int32_t x = 0; x < width; ++x)
-                c[x] += static_cast<uint32_t>(in[x]) - outgoing[x];
+                c[x] += static_cast<Sum>(in[x]) - outgoing[x];
         }
-        uint32_t *p = prefix.get();
-        uint32_t run = 0;
+        Sum *p = prefix.get();
+        Sum run = 0;
         p[0] = 0;
         for (int64_t i = 0; i < len; ++i) {
             const int64_t x = i - r;
@@ -292,7 +364,7 @@ bool meanRows(const Plane &s, int32_t block, const Plane &out, bool above, int32
             for (int32_t x = 0; x < width; ++x)
                 m[x] = static_cast<int32_t>((2ull * (p[x + block] - p[x]) + n) / (2ull * n));
         }
-        const uint8_t *in = s.row(y);
+        const T *in = clampedRow<T>(s, y);
         uint8_t *o = out.row(y);
         if (above)
             for (int32_t x = 0; x < width; ++x)
@@ -309,14 +381,23 @@ bool meanRows(const Plane &s, int32_t block, const Plane &out, bool above, int32
 // them, each step a fused multiply-add, so the means come out bit for bit:
 // along the row every weight in turn from the left, down the column the
 // centre first and then the pairs of rows at equal distance, outward.
-template <bool Wide>
+// How a pixel v and its mean m are compared: for bytes a table of the 511
+// differences v - m; for 16-bit pixels v - m + delta against 0.
+struct Decision {
+    const uint8_t *table;
+    bool above;
+    int32_t delta;
+};
+
+template <bool Wide, typename T>
 [[gnu::always_inline]] inline void gaussianMeans(const Plane &s, int32_t block, const float *w,
                                                  float *padded, float *ring, float *acc,
-                                                 const Plane &out, const uint8_t *table) noexcept
+                                                 const Plane &out, const Decision &d) noexcept
 {
+    constexpr float top = sizeof(T) == 1 ? 255.0f : 65535.0f;
     const int32_t r = block / 2, width = s.width;
     auto rowPass = [&](int64_t y, float *dstRow) {
-        const uint8_t *in = clampedRow(s, y);
+        const T *in = clampedRow<T>(s, y);
         for (int32_t i = 0; i < r; ++i) {
             padded[i] = in[0];
             padded[r + width + i] = in[width - 1];
@@ -348,30 +429,38 @@ template <bool Wide>
             for (int32_t x = 0; x < width; ++x)
                 acc[x] = __builtin_fmaf(below[x] + above[x], k, acc[x]);
         }
-        const uint8_t *in = s.row(y);
+        const T *in = clampedRow<T>(s, y);
         uint8_t *o = out.row(y);
         for (int32_t x = 0; x < width; ++x) {
             const float m = __builtin_nearbyintf(acc[x]);
-            const int32_t mean = m < 0.0f ? 0 : m > 255.0f ? 255 : static_cast<int32_t>(m);
-            o[x] = table[in[x] + 255 - mean];
+            const int32_t mean = m < 0.0f  ? 0
+                                 : m > top ? static_cast<int32_t>(top)
+                                           : static_cast<int32_t>(m);
+            if constexpr (sizeof(T) == 1)
+                o[x] = d.table[in[x] + 255 - mean];
+            else
+                o[x] = d.above ? in[x] - mean + d.delta > 0 : in[x] - mean + d.delta <= 0;
         }
     }
 }
 
+template <typename T>
 __attribute__((target("avx2,fma"))) void
 gaussianMeansWide(const Plane &s, int32_t block, const float *w, float *padded, float *ring,
-                  float *acc, const Plane &out, const uint8_t *table) noexcept
+                  float *acc, const Plane &out, const Decision &d) noexcept
 {
-    gaussianMeans<true>(s, block, w, padded, ring, acc, out, table);
+    gaussianMeans<true, T>(s, block, w, padded, ring, acc, out, d);
 }
 
+template <typename T>
 void gaussianMeansPlain(const Plane &s, int32_t block, const float *w, float *padded, float *ring,
-                        float *acc, const Plane &out, const uint8_t *table) noexcept
+                        float *acc, const Plane &out, const Decision &d) noexcept
 {
-    gaussianMeans<false>(s, block, w, padded, ring, acc, out, table);
+    gaussianMeans<false, T>(s, block, w, padded, ring, acc, out, d);
 }
 
-bool gaussianRows(const Plane &s, int32_t block, const Plane &out, const uint8_t *table) noexcept
+template <typename T>
+bool gaussianRows(const Plane &s, int32_t block, const Plane &out, const Decision &d) noexcept
 {
     const int64_t width = s.width;
     PoolArray<float> w(block);
@@ -381,9 +470,9 @@ bool gaussianRows(const Plane &s, int32_t block, const Plane &out, const uint8_t
     if (!w || !padded || !ring || !acc || !gaussianWeights(block, w.get()))
         return false;
     if (cpuHasAvx2Fma())
-        gaussianMeansWide(s, block, w.get(), padded.get(), ring.get(), acc.get(), out, table);
+        gaussianMeansWide<T>(s, block, w.get(), padded.get(), ring.get(), acc.get(), out, d);
     else
-        gaussianMeansPlain(s, block, w.get(), padded.get(), ring.get(), acc.get(), out, table);
+        gaussianMeansPlain<T>(s, block, w.get(), padded.get(), ring.get(), acc.get(), out, d);
     return true;
 }
 
@@ -391,7 +480,7 @@ QxImage *adaptive(const QxImage *src, QxImage *dst, int32_t method, int32_t bloc
                   int32_t compare) noexcept
 {
     Plane s;
-    if (int32_t err = sourcePlane(src, QIT_GRAY, 0, &s))
+    if (int32_t err = sourcePlane(src, QIT_GRAY, QIT_GRAY16, &s))
         return fail(err, static_cast<QxImage *>(nullptr));
     if ((method != QMF_ADAPTIVE_MEAN && method != QMF_ADAPTIVE_GAUSSIAN) ||
         (compare != QMF_ABOVE && compare != QMF_BELOW) || !std::isfinite(offset))
@@ -411,8 +500,15 @@ QxImage *adaptive(const QxImage *src, QxImage *dst, int32_t method, int32_t bloc
     Target target;
     if (int32_t err = target.prepare(src, dst, QIT_BIN, s.width, s.height))
         return fail(err, static_cast<QxImage *>(nullptr));
-    const bool ok = method == QMF_ADAPTIVE_MEAN ? meanRows(s, block, target.plane(), above, delta)
-                                                : gaussianRows(s, block, target.plane(), table);
+    const Decision decision{table, above, delta};
+    const bool wide = src->imageType == QIT_GRAY16;
+    bool ok;
+    if (method == QMF_ADAPTIVE_MEAN)
+        ok = wide ? meanRows<uint16_t>(s, block, target.plane(), above, delta)
+                  : meanRows<uint8_t>(s, block, target.plane(), above, delta);
+    else
+        ok = wide ? gaussianRows<uint16_t>(s, block, target.plane(), decision)
+                  : gaussianRows<uint8_t>(s, block, target.plane(), decision);
     if (!ok)
         return fail(QX_ERR_NO_MEMORY, static_cast<QxImage *>(nullptr));
     return target.finish();
