@@ -13,6 +13,10 @@
  *
  * Images: QIT_GRAY, QIT_RGB and QIT_RGBA sources, padded, unpadded or
  * views; every channel (alpha included) is filtered alike and on its own.
+ * 16-bit gray (QIT_GRAY16, 0..65535) is taken by qxfMedian, qxfBox,
+ * qxfGaussian, qxfResize (16-bit results) and qxfSobel, qxfScharr,
+ * qxfLaplacian (32-bit results, see below); its rows must start on even
+ * addresses.  The warps and qxfRotate refuse it.
  * Any other type fails with QX_ERR_BAD_TYPE, an image whose rows do not
  * fit its block with QX_ERR_BAD_ARGUMENT.
  *
@@ -99,12 +103,17 @@ typedef struct QxfPerspective {
 /* Median of the ksize x ksize neighbourhood of every pixel, each channel on
  * its own; ksize odd, 1 to QXF_MAX_MEDIAN (1 copies).  Equal to
  * cv::medianBlur byte for byte.  Cost per pixel is constant for large
- * sizes. */
+ * sizes.  16-bit gray: the same median of 16-bit levels (equal to
+ * cv::medianBlur on CV_16U, which takes only sizes 3 and 5); up to 7 x 7
+ * by selection, beyond by a sliding histogram of 256 x 256 bins, about
+ * 2 ksize + 512 steps a pixel. */
 QX_API QxImage *qxfMedian(const QxImage *src, int32_t ksize, QxImage *dst) QX_NOEXCEPT;
 
 /* Mean of the kw x kh box around every pixel (sizes 1 to QXF_MAX_KERNEL; an
  * even size reaches one pixel further left or up, as OpenCV's anchor),
- * rounded to nearest, halves up. */
+ * rounded to nearest, halves up.  For 16-bit gray that equals
+ * cv::boxFilter on CV_16U (normalised, BORDER_REPLICATE) but where the mean
+ * is exactly a half, which OpenCV may round down. */
 QX_API QxImage *qxfBox(const QxImage *src, int32_t kw, int32_t kh, QxImage *dst) QX_NOEXCEPT;
 
 /* Gaussian blur of standard deviation sigma pixels (greater than 0, at most
@@ -113,7 +122,8 @@ QX_API QxImage *qxfBox(const QxImage *src, int32_t kw, int32_t kh, QxImage *dst)
  * the samples of exp(-x^2 / (2 sigma^2)) normalised to sum 1, applied along
  * columns then rows in single precision and rounded once at the end; the
  * result is within one level of cv::GaussianBlur with the same sigma and
- * size (and BORDER_REPLICATE). */
+ * size (and BORDER_REPLICATE); for 16-bit gray, the same weights on its
+ * levels, within one level of cv::GaussianBlur on CV_16U. */
 QX_API QxImage *qxfGaussian(const QxImage *src, double sigma, int32_t ksize,
                             QxImage *dst) QX_NOEXCEPT;
 
@@ -121,7 +131,11 @@ QX_API QxImage *qxfGaussian(const QxImage *src, double sigma, int32_t ksize,
  * Results are matrices of 16-bit signed elements with the image's channel
  * count (QX_MAKETYPE(QX_DEPTH_S16, channels)), as wide and high as the
  * image, saturated to -32768..32767.  x grows right, y down: dx > 0 where
- * the image brightens to the right, dy > 0 where it brightens downwards. */
+ * the image brightens to the right, dy > 0 where it brightens downwards.
+ * A QIT_GRAY16 source gives a QX_32SC1 matrix instead: its derivatives
+ * reach +-2^26 (a 7 x 7 kernel on 65535), past 16 bits, and are kept
+ * exactly (equal to cv::Sobel and friends with ddepth CV_64F, or CV_32F
+ * where those are exact). */
 
 /* Sobel derivative of order dx in x and dy in y (0 to 2 each, dx + dy at
  * least 1); ksize 1, 3, 5 or 7 (1: the kernel [-1 0 1] or [1 -2 1] without
@@ -138,8 +152,9 @@ QX_API QxMatrix *qxfLaplacian(const QxImage *src, int32_t ksize, QxMatrix *dst) 
 
 /* Gradient magnitude sqrt(dx^2 + dy^2) and direction atan2(dy, dx) in
  * degrees, 0 to below 360 (0 for a zero gradient), of two 16-bit signed
- * matrices of one type and size, element by element, into a matrix of
- * 32-bit floats with the same channel count. */
+ * matrices (or two QX_32SC1 matrices, the derivatives of 16-bit gray) of
+ * one type and size, element by element, into a matrix of 32-bit floats
+ * with the same channel count. */
 QX_API QxMatrix *qxfMagnitude(const QxMatrix *dx, const QxMatrix *dy, QxMatrix *dst) QX_NOEXCEPT;
 QX_API QxMatrix *qxfDirection(const QxMatrix *dx, const QxMatrix *dy, QxMatrix *dst) QX_NOEXCEPT;
 
@@ -151,7 +166,8 @@ QX_API QxMatrix *qxfDirection(const QxMatrix *dx, const QxMatrix *dy, QxMatrix *
  *   QXF_CUBIC    bicubic (a = -0.75, OpenCV's), edges clamped, saturated;
  *   QXF_AREA     the mean over the area each destination pixel covers
  *                (when shrinking); bilinear-like when growing, as OpenCV.
- * Each is within one level of cv::resize. */
+ * Each is within one level of cv::resize, for 16-bit gray too (CV_16U:
+ * there the weights are single-precision floats, as OpenCV's). */
 QX_API QxImage *qxfResize(const QxImage *src, int32_t width, int32_t height, int32_t interpolation,
                           QxImage *dst) QX_NOEXCEPT;
 

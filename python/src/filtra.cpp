@@ -1,5 +1,5 @@
 // filtra.cpp - filters and geometric transforms for Python: smoothing,
-// derivatives (as int16 numpy arrays), resizing, rotation and warps, and
+// derivatives (as int16 numpy arrays, int32 for 16-bit gray), resizing, rotation and warps, and
 // the transform matrices from point pairs.  The SDK work runs without the
 // GIL.
 #include "binding.h"
@@ -45,15 +45,18 @@ int32_t channelsOf(const QxImage *img)
     return img->imageType == QIT_RGBA ? 4 : img->imageType == QIT_RGB ? 3 : 1;
 }
 
-// Runs a derivative of the image into a new int16 array.
+// Runs a derivative of the image into a new int16 array (int32 for a
+// 16-bit gray image, whose derivatives pass 16 bits).
 template <typename Call> py::array derivative(const py::object &image, const char *name, Call call)
 {
     Image img = imageArg(image);
     ImagePtr keep = img.handle();
     const QxImage *src = keep->image;
     const int32_t cn = channelsOf(src);
-    py::array out = planeArray<int16_t>(src->height, src->width, cn);
-    MatrixView dst(QX_MAKETYPE(QX_DEPTH_S16, cn), out);
+    const bool wide = src->imageType == QIT_GRAY16;
+    py::array out = wide ? py::array(planeArray<int32_t>(src->height, src->width, 1))
+                         : py::array(planeArray<int16_t>(src->height, src->width, cn));
+    MatrixView dst(wide ? QX_32SC1 : QX_MAKETYPE(QX_DEPTH_S16, cn), out);
     QxMatrix *r = nullptr;
     {
         py::gil_scoped_release nogil;
@@ -64,18 +67,20 @@ template <typename Call> py::array derivative(const py::object &image, const cha
     return out;
 }
 
-// Gradient magnitude or direction of two int16 arrays of one shape.
-py::array gradient(py::array_t<int16_t, py::array::c_style | py::array::forcecast> gx,
-                   py::array_t<int16_t, py::array::c_style | py::array::forcecast> gy,
-                   bool magnitude)
+// Gradient magnitude or direction of two int16 arrays of one shape, or of
+// two int32 ones (the derivatives of 16-bit gray images).
+template <typename T>
+py::array gradientOf(py::array_t<T, py::array::c_style | py::array::forcecast> gx,
+                     py::array_t<T, py::array::c_style | py::array::forcecast> gy, bool magnitude)
 {
+    constexpr int32_t depth = sizeof(T) == 4 ? QX_DEPTH_S32 : QX_DEPTH_S16;
     if (gx.ndim() < 2 || gx.ndim() > 3)
         throw py::value_error("gradients must be 2-d or 3-d arrays");
     if (gx.ndim() != gy.ndim() || !std::equal(gx.shape(), gx.shape() + gx.ndim(), gy.shape()))
         throw py::value_error("the two gradients must have one shape");
     const int32_t cn = gx.ndim() == 3 ? static_cast<int32_t>(gx.shape(2)) : 1;
     py::array ax = gx, ay = gy;
-    MatrixView mx(QX_MAKETYPE(QX_DEPTH_S16, cn), ax), my(QX_MAKETYPE(QX_DEPTH_S16, cn), ay);
+    MatrixView mx(QX_MAKETYPE(depth, cn), ax), my(QX_MAKETYPE(depth, cn), ay);
     py::array out =
         planeArray<float>(static_cast<int32_t>(gx.shape(0)), static_cast<int32_t>(gx.shape(1)), cn);
     MatrixView dst(QX_MAKETYPE(QX_DEPTH_F32, cn), out);
@@ -87,6 +92,17 @@ py::array gradient(py::array_t<int16_t, py::array::c_style | py::array::forcecas
     if (!r)
         throwLastError(magnitude ? "qxfMagnitude" : "qxfDirection");
     return out;
+}
+
+py::array gradient(const py::object &gx, const py::object &gy, bool magnitude)
+{
+    auto isInt32 = [](const py::object &a) {
+        return py::isinstance<py::array>(a) &&
+               a.cast<py::array>().dtype().equal(py::dtype::of<int32_t>());
+    };
+    if (isInt32(gx) || isInt32(gy))
+        return gradientOf<int32_t>(gx, gy, magnitude);
+    return gradientOf<int16_t>(gx, gy, magnitude);
 }
 
 int32_t interpolationCode(const std::string &name, bool area)
@@ -176,7 +192,8 @@ void registerFiltra(py::module_ &m)
         },
         py::arg("image"), py::arg("k"),
         "Median of the k x k neighbourhood (k odd, 1 to 255) of every pixel, each channel on "
-        "its own; borders repeat the edge pixel (as cv2.medianBlur).");
+        "its own; borders repeat the edge pixel (as cv2.medianBlur).  A uint16 array (16-bit "
+        "gray) gives a 16-bit result, as do box, gaussian and resize.");
     m.def(
         "box",
         [](const py::object &image, const py::object &k) {
@@ -210,7 +227,8 @@ void registerFiltra(py::module_ &m)
         },
         py::arg("image"), py::arg("dx"), py::arg("dy"), py::arg("ksize") = 3,
         "Sobel derivative of order dx, dy (ksize 1, 3, 5, 7) as an int16 array shaped like the "
-        "image; positive where the image brightens to the right (dx) or downwards (dy).");
+        "image; positive where the image brightens to the right (dx) or downwards (dy).  A "
+        "uint16 array (16-bit gray) gives an int32 array, as do scharr and laplacian.");
     m.def(
         "scharr",
         [](const py::object &image, int32_t dx, int32_t dy) {
@@ -232,11 +250,13 @@ void registerFiltra(py::module_ &m)
         "an int16 array.");
     m.def(
         "magnitude", [](py::object gx, py::object gy) { return gradient(gx, gy, true); },
-        py::arg("gx"), py::arg("gy"), "sqrt(gx^2 + gy^2) of two int16 gradients, as float32.");
+        py::arg("gx"), py::arg("gy"),
+        "sqrt(gx^2 + gy^2) of two int16 (or int32) gradients, as float32.");
     m.def(
         "direction", [](py::object gx, py::object gy) { return gradient(gx, gy, false); },
         py::arg("gx"), py::arg("gy"),
-        "atan2(gy, gx) in degrees, 0 to below 360, of two int16 gradients, as float32.");
+        "atan2(gy, gx) in degrees, 0 to below 360, of two int16 (or int32) gradients, as "
+        "float32.");
     m.def(
         "resize",
         [](const py::object &image, int32_t width, int32_t height,

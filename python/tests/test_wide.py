@@ -55,3 +55,32 @@ def test_functions_for_binary_images_refuse_uint16():
     assert img.type == qx.GRAY16
     with pytest.raises(TypeError, match="binary"):
         qx.distance_transform(img)
+
+
+@needs_cv2
+def test_filters_and_resize_of_uint16_against_cv2():
+    a = scene16()
+    got = qx.median(a, 5).to_array()
+    assert got.dtype == np.uint16
+    np.testing.assert_array_equal(got, cv2.medianBlur(a, 5))
+    box = qx.box(a, 7).to_array().astype(int)
+    want = cv2.boxFilter(a, cv2.CV_16U, (7, 7), borderType=cv2.BORDER_REPLICATE).astype(int)
+    np.testing.assert_array_equal(box, want)
+    g = qx.gaussian(a, 2.0).to_array().astype(int)
+    want = cv2.GaussianBlur(a, (13, 13), 2.0, borderType=cv2.BORDER_REPLICATE).astype(int)
+    assert np.abs(g - want).max() <= 1
+    small = qx.resize(a, 40, 30, "area").to_array().astype(int)
+    assert np.abs(small - cv2.resize(a, (40, 30), interpolation=cv2.INTER_AREA)).max() <= 1
+
+
+@needs_cv2
+def test_derivatives_of_uint16_are_int32_and_exact():
+    a = scene16()
+    a[10:20, 30:40] = 65535
+    gx = qx.sobel(a, 1, 0, 5)
+    assert gx.dtype == np.int32 and np.abs(gx).max() > 32767
+    np.testing.assert_array_equal(
+        gx, cv2.Sobel(a, cv2.CV_64F, 1, 0, ksize=5, borderType=cv2.BORDER_REPLICATE))
+    gy = qx.sobel(a, 0, 1, 5)
+    mag = qx.magnitude(gx, gy)
+    np.testing.assert_allclose(mag, np.hypot(gx.astype(float), gy.astype(float)), rtol=1e-6)

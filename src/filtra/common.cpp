@@ -4,10 +4,27 @@
 
 namespace qx::filtra {
 
-int32_t sourcePlane(const QxImage *src, Plane *out) noexcept
+namespace {
+
+// A 16-bit gray image whose rows fit its block and start on even addresses.
+bool wideRowsUsable(const QxImage *img) noexcept
+{
+    return rowsFit(img, 2) && img->pitch % 2 == 0 &&
+           reinterpret_cast<uintptr_t>(img->data.ptr) % 2 == 0;
+}
+
+} // namespace
+
+int32_t sourcePlane(const QxImage *src, Plane *out, bool wide) noexcept
 {
     if (!src || src->objKind != QX_KIND_IMAGE)
         return QX_ERR_BAD_ARGUMENT;
+    if (wide && src->imageType == QIT_GRAY16) {
+        if (!wideRowsUsable(src))
+            return QX_ERR_BAD_ARGUMENT;
+        *out = Plane{src->data.ptr, src->pitch, src->width, src->height, 1, 2};
+        return 0;
+    }
     if (src->imageType != QIT_GRAY && src->imageType != QIT_RGB && src->imageType != QIT_RGBA)
         return QX_ERR_BAD_TYPE;
     const int32_t bpp = usableOrdinaryBytes(src);
@@ -51,6 +68,17 @@ Plane planeOf(QxMatrix *m, int32_t elemBytes) noexcept
     return p;
 }
 
+// The plane of an image of the given type: 16-bit gray has 2-byte values.
+Plane imagePlane(QxImage *img, int32_t type) noexcept
+{
+    Plane p = planeOf(reinterpret_cast<QxMatrix *>(img), ordinaryPixelBytes(type));
+    if (type == QIT_GRAY16) {
+        p.cn = 1;
+        p.depth = 2;
+    }
+    return p;
+}
+
 } // namespace
 
 ImageOut::~ImageOut()
@@ -69,12 +97,12 @@ int32_t ImageOut::open(const QxImage *src, int32_t type, int32_t width, int32_t 
         if (dst->objKind != QX_KIND_IMAGE || dst->imageType != type || dst->width != width ||
             dst->height != height)
             return QX_ERR_MISMATCH;
-        if (usableOrdinaryBytes(dst) != bpp)
+        if (type == QIT_GRAY16 ? !wideRowsUsable(dst) : usableOrdinaryBytes(dst) != bpp)
             return QX_ERR_BAD_ARGUMENT;
         dst_ = dst;
         if (!blocksOverlap(reinterpret_cast<const QxMatrix *>(src),
                            reinterpret_cast<const QxMatrix *>(dst))) {
-            plane_ = planeOf(reinterpret_cast<QxMatrix *>(dst), bpp);
+            plane_ = imagePlane(dst, type);
             return 0;
         }
         made_ = qxCreateImageE1(type, width, height, 0);
@@ -83,14 +111,14 @@ int32_t ImageOut::open(const QxImage *src, int32_t type, int32_t width, int32_t 
     }
     if (!made_ || !made_->data.ptr)
         return QX_ERR_NO_MEMORY;
-    plane_ = planeOf(reinterpret_cast<QxMatrix *>(made_), bpp);
+    plane_ = imagePlane(made_, type);
     return 0;
 }
 
 QxImage *ImageOut::close() noexcept
 {
     if (dst_ && made_) {
-        copyPlane(plane_, planeOf(reinterpret_cast<QxMatrix *>(dst_), plane_.cn));
+        copyPlane(plane_, imagePlane(dst_, dst_->imageType));
         qxDestroyImage(made_);
         made_ = nullptr;
         return dst_;

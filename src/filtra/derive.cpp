@@ -6,7 +6,9 @@
 // row is padded by its edge values (the replicate rule commutes with the
 // column pass) and weighted along x.  When the largest possible sum fits 16
 // bits (Sobel and Scharr 3 x 3, the small Laplacians) the passes run in
-// 16-bit lanes, twice as wide as the 32-bit ones.
+// 16-bit lanes, twice as wide as the 32-bit ones.  A 16-bit gray source
+// goes through the 32-bit passes into a 32-bit signed matrix: its largest
+// sums (7 x 7 kernels on 65535) stay below 2^27, so nothing saturates.
 #include "filtra_internal.h"
 #include "vector_attr.h"
 
@@ -51,8 +53,8 @@ int64_t absSum(const Kernel &k)
     return s;
 }
 
-template <typename Acc>
-[[gnu::always_inline]] inline void columnTaps(const uint8_t *const *rows, const int32_t *k,
+template <typename Acc, typename Src>
+[[gnu::always_inline]] inline void columnTaps(const Src *const *rows, const int32_t *k,
                                               int32_t taps, Acc *__restrict v, int64_t n)
 {
     for (int64_t i = 0; i < n; ++i)
@@ -61,7 +63,7 @@ template <typename Acc>
         if (k[t] == 0)
             continue;
         const Acc kt = static_cast<Acc>(k[t]);
-        const uint8_t *row = rows[t];
+        const Src *row = rows[t];
         for (int64_t i = 0; i < n; ++i)
             v[i] = static_cast<Acc>(v[i] + kt * static_cast<Acc>(row[i]));
     }
@@ -91,6 +93,11 @@ QXF_VECTOR void columnTaps32(const uint8_t *const *rows, const int32_t *k, int32
 {
     columnTaps<int32_t>(rows, k, taps, v, n);
 }
+QXF_VECTOR void columnTapsWide(const uint16_t *const *rows, const int32_t *k, int32_t taps,
+                               int32_t *v, int64_t n)
+{
+    columnTaps<int32_t>(rows, k, taps, v, n);
+}
 QXF_VECTOR void rowTaps16(const int16_t *p, const int32_t *k, int32_t taps, int64_t cn,
                           int16_t *acc, int64_t n)
 {
@@ -114,6 +121,10 @@ void columnTaps(const uint8_t *const *rows, const int32_t *k, int32_t taps, int1
 void columnTaps(const uint8_t *const *rows, const int32_t *k, int32_t taps, int32_t *v, int64_t n)
 {
     columnTaps32(rows, k, taps, v, n);
+}
+void columnTaps(const uint16_t *const *rows, const int32_t *k, int32_t taps, int32_t *v, int64_t n)
+{
+    columnTapsWide(rows, k, taps, v, n);
 }
 void rowTaps(const int16_t *p, const int32_t *k, int32_t taps, int64_t cn, int16_t *acc, int64_t n)
 {
@@ -190,17 +201,19 @@ void applySep3(const Plane &s, const Plane &d, const Term &t)
                 reinterpret_cast<int16_t *>(d.row(y)), n);
 }
 
-template <typename Acc>
+// The terms summed into 16-bit results (Acc int16_t or int32_t, saturated)
+// or, for 16-bit sources (Src uint16_t), into 32-bit ones.
+template <typename Acc, typename Src = uint8_t>
 void applyTerms(const Plane &s, const Plane &d, const std::vector<Term> &terms)
 {
-    const int64_t n = s.rowBytes(), cn = s.cn;
+    const int64_t n = static_cast<int64_t>(s.width) * s.cn, cn = s.cn;
     int32_t maxRx = 0;
     for (const Term &t : terms)
         maxRx = std::max(maxRx, static_cast<int32_t>(t.kx.size() / 2));
     std::vector<Acc> v(static_cast<size_t>(n));
     std::vector<Acc> padded(static_cast<size_t>(n + 2 * maxRx * cn));
     std::vector<Acc> acc(static_cast<size_t>(n));
-    std::vector<const uint8_t *> rows;
+    std::vector<const Src *> rows;
     for (int32_t y = 0; y < s.height; ++y) {
         std::fill(acc.begin(), acc.end(), Acc{0});
         for (const Term &t : terms) {
@@ -208,30 +221,36 @@ void applyTerms(const Plane &s, const Plane &d, const std::vector<Term> &terms)
             const int32_t rx = static_cast<int32_t>(t.kx.size() / 2);
             rows.resize(t.ky.size());
             for (size_t j = 0; j < t.ky.size(); ++j)
-                rows[j] = s.row(clampIndex(static_cast<int64_t>(y) - ry + j, s.height));
+                rows[j] = s.rowOf<Src>(clampIndex(static_cast<int64_t>(y) - ry + j, s.height));
             columnTaps(rows.data(), t.ky.data(), static_cast<int32_t>(t.ky.size()), v.data(), n);
             padRow(v.data(), s.width, s.cn, rx, rx, padded.data());
             rowTaps(padded.data(), t.kx.data(), static_cast<int32_t>(t.kx.size()), cn, acc.data(),
                     n);
         }
-        int16_t *out = reinterpret_cast<int16_t *>(d.row(y));
-        if constexpr (sizeof(Acc) == 2)
-            std::memcpy(out, acc.data(), static_cast<size_t>(n) * 2);
+        if constexpr (sizeof(Src) == 2)
+            std::memcpy(d.row(y), acc.data(), static_cast<size_t>(n) * 4);
+        else if constexpr (sizeof(Acc) == 2)
+            std::memcpy(d.row(y), acc.data(), static_cast<size_t>(n) * 2);
         else
-            saturate16(acc.data(), out, n);
+            saturate16(acc.data(), reinterpret_cast<int16_t *>(d.row(y)), n);
     }
 }
 
 QxMatrix *derivative(const QxImage *src, const std::vector<Term> &terms, QxMatrix *dst)
 {
     Plane s;
-    if (int32_t e = sourcePlane(src, &s))
+    if (int32_t e = sourcePlane(src, &s, true))
         return fail(e);
     MatrixOut out;
-    const int32_t type = QX_MAKETYPE(QX_DEPTH_S16, s.cn);
+    const bool wide = s.depth == 2;
+    const int32_t type = wide ? QX_32SC1 : QX_MAKETYPE(QX_DEPTH_S16, s.cn);
     if (int32_t e = out.open(reinterpret_cast<const QxMatrix *>(src), nullptr, type, s.width,
                              s.height, dst))
         return fail(e);
+    if (wide) {
+        applyTerms<int32_t, uint16_t>(s, out.plane(), terms);
+        return out.close();
+    }
     // Largest magnitude a pass can reach.
     int64_t bound = 0;
     for (const Term &t : terms)
@@ -250,7 +269,7 @@ int32_t gradientPlane(const QxMatrix *m, Plane *out)
 {
     if (!m || m->objKind != QX_KIND_MATRIX)
         return QX_ERR_BAD_ARGUMENT;
-    if (QX_TYPE_DEPTH(m->dataType) != QX_DEPTH_S16)
+    if (QX_TYPE_DEPTH(m->dataType) != QX_DEPTH_S16 && QX_TYPE_DEPTH(m->dataType) != QX_DEPTH_S32)
         return QX_ERR_BAD_TYPE;
     const int32_t elem = qxElemSizeOf(m->dataType);
     if (!rowsFit(m, elem))
@@ -271,7 +290,17 @@ QXF_VECTOR void magnitudeRow(const int16_t *gx, const int16_t *gy, float *out, i
     }
 }
 
-void directionRow(const int16_t *gx, const int16_t *gy, float *out, int64_t n)
+// 32-bit derivatives (of 16-bit images) square in double: their squares
+// pass float's exact range.
+void magnitudeRow(const int32_t *gx, const int32_t *gy, float *out, int64_t n)
+{
+    for (int64_t i = 0; i < n; ++i) {
+        const double a = gx[i], b = gy[i];
+        out[i] = static_cast<float>(std::sqrt(a * a + b * b));
+    }
+}
+
+template <typename T> void directionRow(const T *gx, const T *gy, float *out, int64_t n)
 {
     constexpr double kDegrees = 180.0 / 3.14159265358979323846;
     for (int64_t i = 0; i < n; ++i) {
@@ -297,14 +326,17 @@ QxMatrix *gradient(const QxMatrix *dx, const QxMatrix *dy, QxMatrix *dst, bool m
         return fail(e);
     const Plane &d = out.plane();
     const int64_t n = static_cast<int64_t>(px.width) * px.cn;
+    const bool wide = QX_TYPE_DEPTH(dx->dataType) == QX_DEPTH_S32;
     for (int32_t y = 0; y < px.height; ++y) {
-        const int16_t *a = reinterpret_cast<const int16_t *>(px.row(y));
-        const int16_t *b = reinterpret_cast<const int16_t *>(py.row(y));
         float *o = reinterpret_cast<float *>(d.row(y));
-        if (magnitude)
-            magnitudeRow(a, b, o, n);
+        if (wide && magnitude)
+            magnitudeRow(px.rowOf<int32_t>(y), py.rowOf<int32_t>(y), o, n);
+        else if (wide)
+            directionRow(px.rowOf<int32_t>(y), py.rowOf<int32_t>(y), o, n);
+        else if (magnitude)
+            magnitudeRow(px.rowOf<int16_t>(y), py.rowOf<int16_t>(y), o, n);
         else
-            directionRow(a, b, o, n);
+            directionRow(px.rowOf<int16_t>(y), py.rowOf<int16_t>(y), o, n);
     }
     return out.close();
 }

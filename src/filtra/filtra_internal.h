@@ -20,15 +20,23 @@
 
 namespace qx::filtra {
 
-// Rows of bytes: width pixels of cn bytes, pitch bytes apart.
+// Rows of pixels: width pixels of cn values of depth bytes, pitch bytes
+// apart.  Byte images have depth 1 and cn their channels; 16-bit gray has
+// cn 1 and depth 2; a matrix has depth 1 and cn the bytes of an element.
 struct Plane {
     uint8_t *data = nullptr;
     int64_t pitch = 0;
     int32_t width = 0;
     int32_t height = 0;
     int32_t cn = 1; // bytes (channels) per pixel, or bytes per element
+    int32_t depth = 1;
     uint8_t *row(int64_t y) const noexcept { return data + y * pitch; }
-    int64_t rowBytes() const noexcept { return static_cast<int64_t>(width) * cn; }
+    // Row y as values of T (uint16_t for 16-bit gray).
+    template <typename T> T *rowOf(int64_t y) const noexcept
+    {
+        return reinterpret_cast<T *>(data + y * pitch);
+    }
+    int64_t rowBytes() const noexcept { return static_cast<int64_t>(width) * cn * depth; }
 };
 
 // Sets the calling thread's last error and answers the failure value.
@@ -38,9 +46,13 @@ template <typename T = std::nullptr_t> inline T fail(int32_t code, T failure = T
     return failure;
 }
 
-// A usable source: a gray, RGB or RGBA image whose rows fit its block.
-// Answers 0 and fills *out, or the error code.
-int32_t sourcePlane(const QxImage *src, Plane *out) noexcept;
+// A usable source: a gray, RGB or RGBA image whose rows fit its block, and
+// with wide set a 16-bit gray one too (rows on even addresses).  Answers 0
+// and fills *out, or the error code.
+int32_t sourcePlane(const QxImage *src, Plane *out, bool wide = false) noexcept;
+
+// The median of a 16-bit gray image (median16.cpp), for qxfMedian.
+QxImage *median16(const QxImage *src, const Plane &s, int32_t ksize, QxImage *dst);
 
 // True when the result sizes are allowed (see QXF_MAX_SIDE, QXF_MAX_PIXELS).
 inline bool resultSizeOk(int64_t width, int64_t height) noexcept

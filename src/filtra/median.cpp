@@ -189,10 +189,13 @@ using namespace qx::filtra;
 extern "C" QX_API QxImage *qxfMedian(const QxImage *src, int32_t ksize, QxImage *dst) noexcept
 {
     Plane s;
-    if (int32_t e = sourcePlane(src, &s))
+    if (int32_t e = sourcePlane(src, &s, true))
         return fail(e);
     if (ksize < 1 || ksize > QXF_MAX_MEDIAN || ksize % 2 == 0)
         return fail(QX_ERR_BAD_SIZE);
+    if (s.depth == 2)
+        return qx::guardedNoMemory<QxImage *>(nullptr,
+                                              [&] { return median16(src, s, ksize, dst); });
     return qx::guardedNoMemory<QxImage *>(nullptr, [&]() -> QxImage * {
         ImageOut out;
         if (int32_t e = out.open(src, src->imageType, s.width, s.height, dst))

@@ -7,7 +7,9 @@
 // ring since neighbouring destination rows share source rows, and the
 // destination row is then a weighted sum of K such rows (weights again
 // scaled by 2^11), rounded once.  Nearest copies bytes; shrinking by area
-// sums the covered part of every source pixel in float.
+// sums the covered part of every source pixel in float.  16-bit gray takes
+// the same taps with their weights in float (2^11 steps are too coarse for
+// 65 536 levels), and the same nearest, halving and area code.
 #include "filtra_internal.h"
 #include "qx_cpu.h"
 #include "resize_avx2.h"
@@ -25,7 +27,7 @@ constexpr int32_t kCoefScale = 1 << kCoefBits;
 
 // ---- nearest -----------------------------------------------------------------
 
-void resizeNearest(const Plane &s, const Plane &d)
+template <typename T> void resizeNearest(const Plane &s, const Plane &d)
 {
     // The scale is formed and inverted in double, then each index floored,
     // so every index equals the one cv::resize picks.
@@ -36,8 +38,8 @@ void resizeNearest(const Plane &s, const Plane &d)
         xofs[x] = std::min<int64_t>(static_cast<int64_t>(std::floor(x * ifx)), s.width - 1) * s.cn;
     for (int32_t y = 0; y < d.height; ++y) {
         const int32_t sy = std::min(static_cast<int32_t>(std::floor(y * ify)), s.height - 1);
-        const uint8_t *in = s.row(sy);
-        uint8_t *out = d.row(y);
+        const T *in = s.rowOf<T>(sy);
+        T *out = d.rowOf<T>(y);
         switch (s.cn) {
         case 1:
             for (int32_t x = 0; x < d.width; ++x)
@@ -45,7 +47,7 @@ void resizeNearest(const Plane &s, const Plane &d)
             break;
         case 3:
             for (int32_t x = 0; x < d.width; ++x) {
-                const uint8_t *p = in + xofs[x];
+                const T *p = in + xofs[x];
                 out[3 * x] = p[0];
                 out[3 * x + 1] = p[1];
                 out[3 * x + 2] = p[2];
@@ -67,6 +69,7 @@ struct AxisTaps {
     int32_t k = 2;
     std::vector<int32_t> index; // dst * k + t: source index of tap t
     std::vector<int32_t> coef;  // dst * k + t
+    std::vector<float> weight;  // dst * k + t, before rounding to 2^11
     // Two taps on neighbouring pixels: the first index and the weights as
     // 16-bit pairs, for the vector gray rows; vectorEnd is where the
     // four-byte reads they make would pass the end of a row.
@@ -137,6 +140,7 @@ AxisTaps axisTaps(int32_t srcLen, int32_t dstLen, int32_t interpolation)
     a.k = interpolation == QXF_CUBIC ? 4 : 2;
     a.index.resize(static_cast<size_t>(dstLen) * a.k);
     a.coef.resize(a.index.size());
+    a.weight.resize(a.index.size());
     const double scale = 1.0 / (static_cast<double>(dstLen) / srcLen);
     for (int32_t i = 0; i < dstLen; ++i) {
         float f;
@@ -171,6 +175,7 @@ AxisTaps axisTaps(int32_t srcLen, int32_t dstLen, int32_t interpolation)
         }
         int32_t *c = &a.coef[static_cast<size_t>(i) * a.k];
         fixWeights(w, a.k, c);
+        std::copy(w, w + a.k, &a.weight[static_cast<size_t>(i) * a.k]);
         for (int32_t t = 0; t < a.k; ++t)
             a.index[static_cast<size_t>(i) * a.k + t] = clampIndex(si + t, srcLen);
     }
@@ -274,6 +279,46 @@ void resizeSeparable(const Plane &s, const Plane &d, int32_t interpolation)
     }
 }
 
+// The separable interpolations of 16-bit gray, in float: each needed source
+// row resampled along x (kept in a ring as above), then the destination row
+// weighted from k of them, rounded to nearest and saturated.
+void resizeSeparable16(const Plane &s, const Plane &d, int32_t interpolation)
+{
+    const AxisTaps ax = axisTaps(s.width, d.width, interpolation);
+    const AxisTaps ay = axisTaps(s.height, d.height, interpolation);
+    const int32_t k = ax.k;
+    const int64_t n = d.width;
+    std::vector<float> ring(static_cast<size_t>(n * k));
+    std::vector<int32_t> held(static_cast<size_t>(k), -1);
+    const float *rows[4];
+    for (int32_t y = 0; y < d.height; ++y) {
+        for (int32_t t = 0; t < k; ++t) {
+            const int32_t sy = ay.index[static_cast<size_t>(y) * k + t];
+            const int32_t slot = sy % k;
+            float *row = ring.data() + static_cast<int64_t>(slot) * n;
+            if (held[slot] != sy) {
+                const uint16_t *in = s.rowOf<uint16_t>(sy);
+                for (int64_t x = 0; x < n; ++x) {
+                    float acc = 0;
+                    for (int32_t j = 0; j < k; ++j)
+                        acc += ax.weight[x * k + j] * in[ax.index[x * k + j]];
+                    row[x] = acc;
+                }
+                held[slot] = sy;
+            }
+            rows[t] = row;
+        }
+        const float *b = &ay.weight[static_cast<size_t>(y) * k];
+        uint16_t *out = d.rowOf<uint16_t>(y);
+        for (int64_t x = 0; x < n; ++x) {
+            float v = 0.5f;
+            for (int32_t t = 0; t < k; ++t)
+                v += b[t] * rows[t][x];
+            out[x] = static_cast<uint16_t>(v < 0.f ? 0.f : v > 65535.f ? 65535.f : v);
+        }
+    }
+}
+
 // ---- halving -----------------------------------------------------------------
 
 // Exactly half the size: every destination pixel is the rounded mean of a
@@ -297,6 +342,16 @@ QXF_VECTOR void halveRow(const uint8_t *a, const uint8_t *b, uint8_t *__restrict
 
 void resizeHalf(const Plane &s, const Plane &d)
 {
+    if (s.depth == 2) {
+        for (int32_t y = 0; y < d.height; ++y) {
+            const uint16_t *a = s.rowOf<uint16_t>(2 * y), *b = s.rowOf<uint16_t>(2 * y + 1);
+            uint16_t *out = d.rowOf<uint16_t>(y);
+            for (int32_t x = 0; x < d.width; ++x)
+                out[x] = static_cast<uint16_t>(
+                    (a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
+        }
+        return;
+    }
     const bool avx2 = s.cn == 1 && qx::cpuHasAvx2();
     for (int32_t y = 0; y < d.height; ++y) {
         const uint8_t *a = s.row(2 * y), *b = s.row(2 * y + 1);
@@ -336,15 +391,16 @@ AreaAxis areaAxis(int32_t srcLen, int32_t dstLen)
     return a;
 }
 
-void resizeArea(const Plane &s, const Plane &d)
+template <typename T> void resizeArea(const Plane &s, const Plane &d)
 {
+    constexpr float top = sizeof(T) == 1 ? 255.f : 65535.f;
     const AreaAxis ax = areaAxis(s.width, d.width), ay = areaAxis(s.height, d.height);
-    const int64_t n = d.rowBytes(), cn = s.cn;
+    const int64_t n = static_cast<int64_t>(d.width) * d.cn, cn = s.cn;
     std::vector<float> h(static_cast<size_t>(n)), acc(static_cast<size_t>(n));
     for (int32_t y = 0; y < d.height; ++y) {
         std::fill(acc.begin(), acc.end(), 0.f);
         for (int32_t e = ay.start[y]; e < ay.start[y + 1]; ++e) {
-            const uint8_t *in = s.row(ay.src[e]);
+            const T *in = s.rowOf<T>(ay.src[e]);
             for (int32_t x = 0; x < d.width; ++x)
                 for (int64_t c = 0; c < cn; ++c) {
                     float sum = 0;
@@ -356,9 +412,9 @@ void resizeArea(const Plane &s, const Plane &d)
             for (int64_t i = 0; i < n; ++i)
                 acc[i] += wy * h[i];
         }
-        uint8_t *out = d.row(y);
+        T *out = d.rowOf<T>(y);
         for (int64_t i = 0; i < n; ++i)
-            out[i] = static_cast<uint8_t>(std::min(255.f, acc[i] + 0.5f));
+            out[i] = static_cast<T>(std::min(top, acc[i] + 0.5f));
     }
 }
 
@@ -372,7 +428,7 @@ extern "C" QX_API QxImage *qxfResize(const QxImage *src, int32_t width, int32_t 
                                      int32_t interpolation, QxImage *dst) noexcept
 {
     Plane s;
-    if (int32_t e = sourcePlane(src, &s))
+    if (int32_t e = sourcePlane(src, &s, true))
         return fail(e);
     if (interpolation < QXF_NEAREST || interpolation > QXF_AREA)
         return fail(QX_ERR_BAD_ARGUMENT);
@@ -384,12 +440,19 @@ extern "C" QX_API QxImage *qxfResize(const QxImage *src, int32_t width, int32_t 
             return fail(e);
         const Plane &d = out.plane();
         const bool half = s.width == 2 * width && s.height == 2 * height;
-        if (interpolation == QXF_NEAREST)
-            resizeNearest(s, d);
+        const bool wide = s.depth == 2;
+        if (interpolation == QXF_NEAREST && wide)
+            resizeNearest<uint16_t>(s, d);
+        else if (interpolation == QXF_NEAREST)
+            resizeNearest<uint8_t>(s, d);
         else if (half && (interpolation == QXF_LINEAR || interpolation == QXF_AREA))
             resizeHalf(s, d);
+        else if (interpolation == QXF_AREA && width <= s.width && height <= s.height && wide)
+            resizeArea<uint16_t>(s, d);
         else if (interpolation == QXF_AREA && width <= s.width && height <= s.height)
-            resizeArea(s, d);
+            resizeArea<uint8_t>(s, d);
+        else if (wide)
+            resizeSeparable16(s, d, interpolation);
         else
             resizeSeparable(s, d, interpolation);
         return out.close();
