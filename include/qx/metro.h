@@ -22,8 +22,12 @@
  *   - Angles are in degrees; a positive angle turns from +x towards +y
  *     (clockwise on the screen), as everywhere in the SDK.
  *   - Images: QIT_GRAY and QIT_BIN are read as their byte values; QIT_RGB
- *     and QIT_RGBA as the luma 0.299 R + 0.587 G + 0.114 B.  Other types fail
- *     with QX_ERR_BAD_TYPE.
+ *     and QIT_RGBA as the luma 0.299 R + 0.587 G + 0.114 B; QIT_GRAY16 as
+ *     its 16-bit levels (0..65535, rows on even addresses, else
+ *     QX_ERR_BAD_SIZE), so amplitudes, thresholds and profile values are in
+ *     the image's own levels: a picture of 8-bit levels times 257 gives the
+ *     same edges with 257 times the amplitudes.  Every function that takes
+ *     an image takes these.  Other types fail with QX_ERR_BAD_TYPE.
  *   - Profiles are sampled bilinearly at points one pixel apart.  A sample
  *     is inside when every pixel its bilinear read touches lies in the
  *     image (x in [0, w - 1], y in [0, h - 1] for all the points averaged

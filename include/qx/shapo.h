@@ -171,6 +171,14 @@ typedef struct QxShapeModelInfo {
 /* The default parameters (see QxShapeModelParams); nothing for null. */
 QX_API void qxInitShapeModelParams(QxShapeModelParams *params) QX_NOEXCEPT;
 
+/* Shape models work on 8-bit gray only: a 16-bit gray image (QIT_GRAY16)
+ * as template or scene is refused like any other image that is not
+ * QIT_GRAY (QX_ERR_BAD_ARGUMENT for a template, QX_ERR_MISMATCH for a
+ * scene).  Bring it to 8 bits first with qxiConvert16To8Window or
+ * qxiConvert16To8Range (pixo): edges are found from gradient directions, so
+ * the 8-bit picture of the levels that matter loses nothing the search
+ * needs. */
+
 /* A model of a gray (QIT_GRAY) template.  mask: null for the whole
  * template, else a QIT_BIN or QIT_GRAY image of the template's size whose
  * non-zero pixels are the template pixels whose edges belong to the model

@@ -84,3 +84,23 @@ def test_derivatives_of_uint16_are_int32_and_exact():
     gy = qx.sobel(a, 0, 1, 5)
     mag = qx.magnitude(gx, gy)
     np.testing.assert_allclose(mag, np.hypot(gx.astype(float), gy.astype(float)), rtol=1e-6)
+
+
+def test_gauging_reads_uint16_levels():
+    """A 12-bit step gives the edge at its place with amplitudes in 12-bit levels;
+    the same picture in 8 bits times 257 gives the same edges."""
+    y, x = np.mgrid[0:60, 0:90].astype(float)
+    a = np.cos(np.radians(20))
+    b = np.sin(np.radians(20))
+    d = (x - 44.3) * a + (y - 31.6) * b
+    step = 60 + 100 / (1 + np.exp(-1.7 * d))
+    narrow = np.round(step).astype(np.uint8)
+    wide = narrow.astype(np.uint16) * 257
+    e8 = qx.measure_edges(narrow, (45, 30), 20, 40, 3, sigma=1.0, threshold=10)
+    e16 = qx.measure_edges(wide, (45, 30), 20, 40, 3, sigma=1.0, threshold=10 * 257)
+    assert len(e8) == len(e16) == 1
+    assert abs(e16[0].x - e8[0].x) < 1e-9 and abs(e16[0].y - e8[0].y) < 1e-9
+    assert e16[0].amplitude == pytest.approx(257 * e8[0].amplitude)
+    chains8 = qx.edges_subpix(narrow, sigma=1.0, low=10, high=20)
+    chains16 = qx.edges_subpix(wide, sigma=1.0, low=10 * 257, high=20 * 257)
+    assert len(chains8) == len(chains16) > 0

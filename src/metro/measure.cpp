@@ -43,17 +43,26 @@ int32_t Sampler::open(const QxImage *image)
     switch (image->imageType) {
     case QIT_GRAY:
     case QIT_BIN: channels_ = 1; break;
+    case QIT_GRAY16:
+        channels_ = 1;
+        wide_ = true;
+        break;
     case QIT_RGB: channels_ = 3; break;
     case QIT_RGBA: channels_ = 4; break;
     default: return QX_ERR_BAD_TYPE;
     }
-    if (!rowViewOf(image, channels_, &view_))
+    if (!rowViewOf(image, wide_ ? 2 : channels_, &view_))
+        return QX_ERR_BAD_SIZE;
+    // 16-bit levels are read as such: rows must start on even addresses.
+    if (wide_ && (view_.pitch % 2 != 0 || reinterpret_cast<uintptr_t>(view_.data) % 2 != 0))
         return QX_ERR_BAD_SIZE;
     return 0;
 }
 
 double Sampler::pixel(int32_t x, int32_t y) const
 {
+    if (wide_)
+        return reinterpret_cast<const uint16_t *>(view_.row(y))[x];
     const uint8_t *p = view_.row(y) + static_cast<int64_t>(x) * channels_;
     if (channels_ == 1)
         return p[0];
@@ -66,6 +75,13 @@ double Sampler::at(double x, double y) const
     const double fx = x - x0, fy = y - y0;
     const int32_t x1 = x0 + 1 < view_.width ? x0 + 1 : x0;
     const int32_t y1 = y0 + 1 < view_.height ? y0 + 1 : y0;
+    if (wide_) {
+        const auto *r0 = reinterpret_cast<const uint16_t *>(view_.row(y0));
+        const auto *r1 = reinterpret_cast<const uint16_t *>(view_.row(y1));
+        const double top = r0[x0] + fx * (r0[x1] - r0[x0]);
+        const double bottom = r1[x0] + fx * (r1[x1] - r1[x0]);
+        return top + fy * (bottom - top);
+    }
     if (channels_ == 1) {
         const uint8_t *r0 = view_.row(y0), *r1 = view_.row(y1);
         const double top = r0[x0] + fx * (r0[x1] - r0[x0]);

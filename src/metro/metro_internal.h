@@ -44,10 +44,14 @@ public:
     double at(double x, double y) const;
     // The gray value of pixel (x, y), inside.
     double pixel(int32_t x, int32_t y) const;
+    // True for a 16-bit gray image: row() holds 16-bit levels.
+    bool wide() const { return wide_; }
+    const RowView &rows() const { return view_; }
 
 private:
     RowView view_;
     int32_t channels_ = 1;
+    bool wide_ = false;
 };
 
 // A profile: values and positions of its samples (NaN values are outside).

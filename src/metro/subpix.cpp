@@ -62,8 +62,8 @@ std::vector<float> gaussTaps(double sigma, int32_t *radius)
 
 class Detector {
 public:
-    Detector(const Sampler &s, const RowView &view, bool gray, double sigma, float low, float high)
-        : s_(s), view_(view), gray_(gray), w_(s.width()), h_(s.height()), low_(low), high_(high)
+    Detector(const Sampler &s, double sigma, float low, float high)
+        : s_(s), view_(s.rows()), w_(s.width()), h_(s.height()), low_(low), high_(high)
     {
         k_ = gaussTaps(sigma, &r_);
     }
@@ -78,7 +78,6 @@ private:
 
     const Sampler &s_;
     RowView view_;
-    bool gray_;
     int32_t w_, h_, r_ = 0;
     float low_, high_;
     std::vector<float> k_;
@@ -89,7 +88,11 @@ private:
 void Detector::loadBlurred(int32_t y, float *out)
 {
     const SubpixRows &rows = subpixRows();
-    if (gray_) {
+    if (s_.wide()) {
+        const auto *in = reinterpret_cast<const uint16_t *>(view_.row(y));
+        for (int32_t x = 0; x < w_; ++x)
+            line_[x] = in[x];
+    } else if (view_.elemBytes == 1) {
         rows.toFloat(view_.row(y), line_.data(), w_);
     } else {
         for (int32_t x = 0; x < w_; ++x)
@@ -312,16 +315,12 @@ QX_API QxEdgeChains *qxmEdgesSubpix(const QxImage *image, double sigma, double l
             return qx::fail(e, static_cast<QxEdgeChains *>(nullptr));
         if (s.width() < 3 || s.height() < 3)
             return qx::fail(QX_ERR_BAD_SIZE, static_cast<QxEdgeChains *>(nullptr));
-        qx::RowView view;
-        const int32_t channels = qx::ordinaryPixelBytes(image->imageType);
-        qx::rowViewOf(image, channels, &view);
         int64_t pixels = 0;
         if (!qx::mulSize(s.width(), s.height(), &pixels))
             return qx::fail(QX_ERR_BAD_SIZE, static_cast<QxEdgeChains *>(nullptr));
         std::vector<uint8_t> state(static_cast<size_t>(pixels), 0);
         std::vector<Candidate> cands;
-        Detector d(s, view, channels == 1, sigma, static_cast<float>(low),
-                   static_cast<float>(high));
+        Detector d(s, sigma, static_cast<float>(low), static_cast<float>(high));
         d.run(&cands, &state);
         hysteresis(cands, s.width(), state.data());
         Chains chains;
