@@ -98,6 +98,17 @@ Python threads inspect images in parallel.  Images are never changed in
 place by the SDK calls here; one mask, blob list or bank should be changed
 by one thread at a time.
 
+16-bit gray.  A 2-d uint16 array is a 16-bit gray image (``qx.GRAY16``).
+The thresholds (levels 0..65535), the morphology, ``qx.median``,
+``qx.box``, ``qx.gaussian`` and ``qx.resize`` take it and answer 16-bit
+images; ``qx.sobel``, ``qx.scharr`` and ``qx.laplacian`` answer int32 arrays
+(its derivatives pass 16 bits), which ``qx.magnitude`` and ``qx.direction``
+take too; the gauging reads its levels as they are, so amplitudes and
+thresholds are in those levels.  Shape models and the binary clean-up stay
+8-bit: convert first with ``image.to_gray8(window=(low, high))`` (or
+``shift=``, or the image's own range); ``Image.to_gray16`` and
+``Image.range16`` go the other way and give the levels in use.
+
 Shape models.  ``qx.ShapeModel(template, angle_start=-180, angle_extent=360,
 scale_min=1.0, scale_max=1.0, ...)`` learns a gray template's edges;
 ``model.find(scene, min_score=0.7, max_matches=1, max_overlap=0.5)`` answers

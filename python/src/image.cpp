@@ -498,6 +498,59 @@ higher); gray to binary makes every non-zero pixel 1; binary to gray makes
             R"doc(Gray from an RGB image (bytes stored B, G, R) by rule: 0 the luminance
 (19595 R + 38469 G + 7472 B) >> 16 (weights 0.299, 0.587, 0.114, truncated),
 1 and 2 the largest of R, G, B, 3 the smallest, 4 (R + G + B) / 3 truncated.)doc")
+        .def(
+            "to_gray8",
+            [](const Image &self, const py::object &shift, const py::object &window) {
+                requireType(self, QIT_GRAY16, "Image.to_gray8");
+                if (!shift.is_none() && !window.is_none())
+                    throw py::type_error("to_gray8 takes a shift or a window, not both");
+                ImagePtr keep = self.handle();
+                const QxImage *src = keep->image;
+                QxImage *out = nullptr;
+                if (!shift.is_none()) {
+                    const auto bits = shift.cast<int32_t>();
+                    py::gil_scoped_release nogil;
+                    out = qxiConvert16To8(src, bits, nullptr);
+                } else if (!window.is_none()) {
+                    const auto lh = window.cast<std::pair<int32_t, int32_t>>();
+                    py::gil_scoped_release nogil;
+                    out = qxiConvert16To8Window(src, lh.first, lh.second, nullptr);
+                } else {
+                    py::gil_scoped_release nogil;
+                    out = qxiConvert16To8Range(src, nullptr);
+                }
+                return adoptImage(out, "qxiConvert16To8");
+            },
+            py::arg("shift") = py::none(), py::arg("window") = py::none(),
+            R"doc(An 8-bit gray copy of a 16-bit gray image: by shift (v >> shift, held at
+255; 4 keeps the top 8 bits of a 12-bit camera), by window=(low, high) (low
+and below to 0, high and above to 255, between them (v - low) * 255 /
+(high - low) rounded halves up), or, with neither, by the image's own range.)doc")
+        .def(
+            "to_gray16",
+            [](const Image &self, int32_t shift) {
+                requireType(self, QIT_GRAY, "Image.to_gray16");
+                ImagePtr keep = self.handle();
+                QxImage *out = nullptr;
+                {
+                    py::gil_scoped_release nogil;
+                    out = qxiConvert8To16(keep->image, shift, nullptr);
+                }
+                return adoptImage(out, "qxiConvert8To16");
+            },
+            py::arg("shift") = 8,
+            "A 16-bit gray copy of a gray image: v << shift (8 spreads 0..255 over the top "
+            "byte).")
+        .def_property_readonly(
+            "range16",
+            [](const Image &self) {
+                requireType(self, QIT_GRAY16, "Image.range16");
+                int32_t low = 0, high = 0;
+                if (!qxiGetRange16(self.get(), &low, &high))
+                    throwLastError("qxiGetRange16");
+                return py::make_tuple(low, high);
+            },
+            "The smallest and largest level of a 16-bit gray image, (low, high).")
         .def("channel", &channel, py::arg("which"),
              "One channel ('red', 'green', 'blue' or 'alpha') of an RGB or RGBA image as a "
              "gray image, named by colour whatever the storage order (blue is stored first).")

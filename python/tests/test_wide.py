@@ -104,3 +104,23 @@ def test_gauging_reads_uint16_levels():
     chains8 = qx.edges_subpix(narrow, sigma=1.0, low=10, high=20)
     chains16 = qx.edges_subpix(wide, sigma=1.0, low=10 * 257, high=20 * 257)
     assert len(chains8) == len(chains16) > 0
+
+
+def test_conversions_to_and_from_eight_bits():
+    a = scene16()
+    img = qx.Image.from_array(a)
+    assert img.range16 == (int(a.min()), int(a.max()))
+    np.testing.assert_array_equal(img.to_gray8(shift=4).to_array(), np.minimum(a >> 4, 255))
+    low, high = 1000, 3000
+    v = a.astype(np.int64)
+    want = np.where(v <= low, 0, np.where(v >= high, 255,
+                                          ((v - low) * 510 + (high - low)) // (2 * (high - low))))
+    np.testing.assert_array_equal(img.to_gray8(window=(low, high)).to_array(), want)
+    spread = img.to_gray8().to_array()
+    assert spread.min() == 0 and spread.max() == 255
+    back = qx.Image.from_array(spread, copy=True).to_gray16(8).to_array()
+    np.testing.assert_array_equal(back, spread.astype(np.uint16) << 8)
+    with pytest.raises(TypeError):
+        img.to_gray8(shift=4, window=(0, 10))
+    with pytest.raises(TypeError):
+        qx.Image.from_array(spread, copy=True).to_gray8()
