@@ -254,14 +254,20 @@ Bitmap Source::decode(int32_t format, int32_t flags, int32_t *error)
     if (*error)
         return Bitmap();
     // The header alone first, where the decoder can read it so: an image
-    // above the load limits is refused before any pixel exists.  Other
-    // decoders meet the same limits at the allocation gate.  A header that
-    // cannot be read is left for the whole decode to report.
+    // above the load limits is refused before any pixel exists, even when
+    // the data after the header is damaged or cut short (the whole decode
+    // would allocate the bitmap before it found out).  A header the decoder
+    // cannot read at all fails here.  The other readers' headers were
+    // checked by vetBeforeFreeImage.
     if (!(flags & FIF_LOAD_NOPIXELS) && FreeImage_FIFSupportsNoPixels(fif(format))) {
         DecodeWatch watch;
-        Bitmap header = settle(load(format, flags | FIF_LOAD_NOPIXELS, watch), watch, error);
-        if (*error == QX_ERR_BAD_SIZE || (header && !bitmapWithinLoadLimits(header.get()))) {
+        Bitmap header = load(format, flags | FIF_LOAD_NOPIXELS, watch);
+        if (header && !bitmapWithinLoadLimits(header.get())) {
             *error = QX_ERR_BAD_SIZE;
+            return Bitmap();
+        }
+        if (!header) {
+            *error = QX_ERR_LOAD_FAILED;
             return Bitmap();
         }
     }
