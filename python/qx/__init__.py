@@ -32,6 +32,10 @@ with colour entries loads as RGB.  A file cut short, damaged or without
 image data raises qx.Error (QX_ERR_LOAD_FAILED); one above the load limits
 (qx.set_load_limits, qx.load_limits: one pair for the process, by default
 2**28 pixels and 1 GiB) raises QX_ERR_BAD_SIZE before anything is decoded.
+Formats whose decoders are not checked against hostile files (EXR, JPEG
+2000, camera RAW, PICT, IFF, MNG/JNG, PCD, fax G3) are read from trusted
+files only: turn one on with qx.set_trusted_load_format("exr")
+(process-wide).
 
 Measures.  Some of the SDK's measures are not what the same names mean
 elsewhere: a raw blob's perimeter counts boundary pixels, its circularity

@@ -2,6 +2,8 @@
 // Image.save and Image.encode.  The GIL is released while the codecs run.
 #include "binding.h"
 
+#include <cctype>
+
 namespace qxpy {
 
 std::string pathOf(const py::object &path)
@@ -106,6 +108,30 @@ py::tuple loadLimits()
     return py::make_tuple(pixels, bytes);
 }
 
+// A trusted-only format by its code or its name ('exr', 'j2k', ...).
+int32_t trustedCode(const py::object &format)
+{
+    if (py::isinstance<py::str>(format)) {
+        static const std::pair<const char *, int32_t> names[] = {
+            {"jng", 3},  {"iff", 5},  {"lbm", 5},  {"mng", 6},   {"pcd", 9},  {"faxg3", 27},
+            {"exr", 29}, {"j2k", 30}, {"jp2", 31}, {"pict", 33}, {"raw", 34}, {"jxr", 36}};
+        std::string name = format.cast<std::string>();
+        for (char &c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const auto &[n, code] : names)
+            if (name == n)
+                return code;
+        throw py::value_error("'" + name + "' is not a format read from trusted files only");
+    }
+    return format.cast<int32_t>();
+}
+
+void setTrustedLoadFormat(const py::object &format, bool enabled)
+{
+    if (!qxSetTrustedLoadFormat(trustedCode(format), enabled ? 1 : 0))
+        throw SdkError{qxGetLastError(), "qxSetTrustedLoadFormat"};
+}
+
 } // namespace
 
 void registerFiles(py::module_ &m)
@@ -131,6 +157,18 @@ whole-picture buffers.  0 restores a default (2**28 pixels, 1 GiB).  A
 larger file raises qx.Error with QX_ERR_BAD_SIZE before anything is
 decoded.)doc");
     m.def("load_limits", &loadLimits, "The load limits in force: (max_pixels, max_bytes).");
+    m.def("set_trusted_load_format", &setTrustedLoadFormat, py::arg("format"),
+          py::arg("enabled") = true,
+          R"doc(Turns reading of a format that is read from trusted files only on or off
+(process-wide): 'exr', 'j2k', 'jp2', 'raw', 'pict', 'iff'/'lbm', 'mng', 'jng',
+'pcd', 'faxg3', 'jxr', or their format codes.  Their decoders are not
+checked against damaged or hostile files, so they are off by default and a
+load raises qx.Error (QX_ERR_LOAD_FAILED).  Other formats raise qx.Error
+(QX_ERR_BAD_ARGUMENT); a name that is not a format raises ValueError.)doc");
+    m.def(
+        "trusted_load_format",
+        [](const py::object &format) { return qxGetTrustedLoadFormat(trustedCode(format)) != 0; },
+        py::arg("format"), "True when the trusted-only format is turned on.");
     py::class_<Image> cls = py::reinterpret_borrow<py::class_<Image>>(m.attr("Image"));
     cls.def("save", &save, py::arg("path"), py::arg("format") = py::none(), py::arg("flags") = 0,
             "Writes the image to a file; format None takes the file name's extension.");
