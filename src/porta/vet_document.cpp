@@ -5,6 +5,8 @@
 
 #include "porta_internal.h"
 
+#include <unordered_set>
+
 namespace qx {
 
 namespace {
@@ -34,8 +36,8 @@ uint64_t number(VetCursor &c, bool big, int n) noexcept
 
 // Every directory of a classic or big TIFF: width, length, bits per sample
 // and samples per pixel (the bitmap FreeImage makes has at most that many
-// bits a pixel).  A chain that loops or runs past the end is left to
-// libtiff, which stops there itself.
+// bits a pixel).  The walk stops where the chain loops, runs past the end,
+// or has given 65536 entries; libtiff stops there itself.
 int32_t vetTiffPages(const VetData &data) noexcept
 {
     VetCursor c(data);
@@ -51,17 +53,23 @@ int32_t vetTiffPages(const VetData &data) noexcept
         c.skip(4);
     int offsetBytes = wide ? 8 : 4;
     uint64_t next = number(c, big, offsetBytes);
+    const int64_t entryBytes = wide ? 20 : 12;
+    std::unordered_set<uint64_t> seen;
+    int64_t budget = int64_t{1} << 16; // entries read over all directories
     for (int page = 0; page < kMostPages && next != 0 && c.ok; ++page) {
-        if (next > static_cast<uint64_t>(data.size()))
+        if (next > static_cast<uint64_t>(data.size()) || !seen.insert(next).second)
             break;
         c.seek(static_cast<int64_t>(next));
         uint64_t entries = number(c, big, wide ? 8 : 2);
-        if (!c.ok || entries > 4096)
+        if (!c.ok || entries > static_cast<uint64_t>((data.size() - c.at()) / entryBytes))
+            break;
+        budget -= static_cast<int64_t>(entries);
+        if (budget < 0)
             break;
         int64_t width = 0, height = 0, bits = 1, samples = 1;
         int64_t at = c.at();
         for (uint64_t e = 0; e < entries; ++e) {
-            c.seek(at + static_cast<int64_t>(e) * (wide ? 20 : 12));
+            c.seek(at + static_cast<int64_t>(e) * entryBytes);
             uint32_t tag = static_cast<uint32_t>(number(c, big, 2));
             uint32_t type = static_cast<uint32_t>(number(c, big, 2));
             uint64_t count = number(c, big, wide ? 8 : 4);
@@ -90,7 +98,7 @@ int32_t vetTiffPages(const VetData &data) noexcept
         if (width > 0 && height > 0 && bits > 0 && samples > 0 && bits <= 64 && samples <= 64)
             if (int32_t error = limits(width, height, bits * samples < 8 ? 8 : bits * samples))
                 return error;
-        c.seek(at + static_cast<int64_t>(entries) * (wide ? 20 : 12));
+        c.seek(at + static_cast<int64_t>(entries) * entryBytes);
         next = number(c, big, offsetBytes);
     }
     return QX_ERR_NONE;
