@@ -181,6 +181,12 @@ int32_t vetRas(const VetData &data) noexcept
         return QX_ERR_LOAD_FAILED;
     if (int32_t error = limits(width, height, 32))
         return error;
+    // A colour map fills the palette: only 1- and 8-bit pictures have one
+    // (the reader wrote a map of a 24-bit picture through a null palette),
+    // red, green and blue thirds of at most 2^depth entries.
+    if (mapLength > 0 &&
+        (depth > 8 || mapType != 1 || mapLength % 3 != 0 || mapLength / 3 > (int64_t{1} << depth)))
+        return QX_ERR_LOAD_FAILED;
     if (mapLength > data.size() - 32)
         return QX_ERR_LOAD_FAILED;
     int64_t line = (times(width, depth) + 15) / 16 * 2;
