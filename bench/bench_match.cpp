@@ -1,7 +1,8 @@
 // bench_match - template matching on a 1024 x 1024 gray scene (blurred
 // random texture with noise, fixed seed) and a 64 x 64 template cut from it
 // at (397, 611):
-//   - qxMatchPatternE1, method -5, step ratio 0.25, against OpenCV's
+//   - qxMatchPatternE1, method -5, step ratio 0.25 and 0 (the finest grid,
+//     every placement within reach of a walk), against OpenCV's
 //     matchTemplate TM_CCOEFF_NORMED + minMaxLoc;
 //   - qxMatchPattern, method -4, capacity 1, against TM_CCORR_NORMED;
 //   - qxMatchSingle, method 2, per placement, against a plain loop over the
@@ -97,11 +98,13 @@ const QxImage *templ()
     return t;
 }
 
+// The argument is the step ratio in hundredths.
 void BM_PatternE1(benchmark::State &state)
 {
+    const float ratio = static_cast<float>(state.range(0)) / 100.0f;
     QxMatchResult r[1] = {};
     for (auto _ : state) {
-        int n = qxMatchPatternE1(scene(), nullptr, templ(), nullptr, -5, 0, 0.25f, 0.5, 0, r, 1);
+        int n = qxMatchPatternE1(scene(), nullptr, templ(), nullptr, -5, 0, ratio, 0.5, 0, r, 1);
         benchmark::DoNotOptimize(n);
     }
     if (r[0].x != kX + kT / 2 || r[0].y != kY + kT / 2)
@@ -180,6 +183,7 @@ void cvMatch(benchmark::State &state, int method)
     state.counters["score"] = value;
 }
 
+// The argument only pairs the figure with each of BM_PatternE1's.
 void BM_CvCCoeffNormed(benchmark::State &state)
 {
     cvMatch(state, cv::TM_CCOEFF_NORMED);
@@ -189,13 +193,13 @@ void BM_CvCCorrNormed(benchmark::State &state)
 {
     cvMatch(state, cv::TM_CCORR_NORMED);
 }
-BENCHMARK(BM_CvCCoeffNormed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvCCoeffNormed)->Arg(25)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvCCorrNormed)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace
 
-BENCHMARK(BM_PatternE1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatternE1)->Arg(25)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pattern)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleSAD)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainSAD)->Unit(benchmark::kMicrosecond);

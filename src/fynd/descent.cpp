@@ -64,6 +64,29 @@ public:
         return v;
     }
 
+    // Scores the n (1 to 4) valid centres (cx[k], cy) not scored yet, in
+    // one call of the matcher.
+    void scoreRow(const int64_t *cx, int64_t cy, int32_t n) noexcept
+    {
+        int32_t px[4];
+        int64_t index[4];
+        int32_t m = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            const int64_t i = (cy - r_.top) * cols_ + (cx[k] - r_.left);
+            if (done_[i])
+                continue;
+            px[m] = static_cast<int32_t>(cx[k] - halfW_);
+            index[m++] = i;
+        }
+        double v[4];
+        q_.matcher->scoreRow(px, static_cast<int32_t>(cy - halfH_), m, v);
+        for (int32_t k = 0; k < m; ++k) {
+            score_[index[k]] = v[k];
+            done_[index[k]] = 1;
+            note(r_.left + index[k] % cols_, cy, v[k]);
+        }
+    }
+
     bool found() const noexcept { return found_; }
     DescentHit best() const noexcept { return best_; }
 
@@ -163,12 +186,28 @@ DescentOutcome descend(const DescentQuery &q, DescentHit *hit) noexcept
     CentreScores m(q, region);
     if (!m.ready())
         return DescentOutcome::NoMemory;
-    // Coarse pass, columns outer and rows inner, then the walks in the same
-    // order (a walk only adds scores, so the order changes no result).
-    for (int64_t x = w.left; x <= w.right; x += q.stepX)
-        for (int64_t y = w.top; y <= w.bottom; y += q.stepY)
-            if (m.valid(x, y))
-                m.at(x, y);
+    // Coarse pass, rows outer and columns inner (neighbouring placements
+    // share the rows they read), then the walks, columns outer and rows
+    // inner.  Neither order changes the result: a walk's path depends only
+    // on scores, and the match is the best scored centre, the first in
+    // column order among equals, whatever order they were scored in.
+    // Four centres of a row at a time: the matcher may read the template
+    // once for all of them.
+    for (int64_t y = w.top; y <= w.bottom; y += q.stepY) {
+        int64_t xs[4];
+        int32_t n = 0;
+        for (int64_t x = w.left; x <= w.right; x += q.stepX) {
+            if (!m.valid(x, y))
+                continue;
+            xs[n++] = x;
+            if (n == 4) {
+                m.scoreRow(xs, y, n);
+                n = 0;
+            }
+        }
+        if (n > 0)
+            m.scoreRow(xs, y, n);
+    }
     if (q.stepX > 1 || q.stepY > 1)
         for (int64_t x = w.left; x <= w.right; x += q.stepX)
             for (int64_t y = w.top; y <= w.bottom; y += q.stepY)

@@ -73,16 +73,45 @@ public:
     // Raw score of placement (x, y), which must be inside the scene.
     double score(int32_t x, int32_t y) const noexcept;
 
+    // From now on takes the sums of the scene alone (sum s and sum s^2 over
+    // a placement) from box-sum tables of the whole scene, built here, and
+    // the product with the template from the dot-product kernel where the
+    // processor has one (and the matcher's level is AVX-512): a gain when
+    // most placements get scored.  Every
+    // score stays exactly what it was (all the sums are exact integers).
+    // Methods 5 and -5 without a template mask only; false, and nothing
+    // changed, for the others or when memory runs out.
+    bool useBoxSums() noexcept;
+    // Raw scores of the n (1 to 4) placements (x[k], y), all inside the
+    // scene, into out: with box sums and the dot-product kernel the
+    // template is read once for all of them; otherwise one by one.
+    void scoreRow(const int32_t *x, int32_t y, int32_t n, double *out) const noexcept;
+
     int32_t width() const noexcept { return tpl_.width; }
     int32_t height() const noexcept { return tpl_.height; }
     int64_t area() const noexcept { return area_; } // mask area
 
 private:
+    uint64_t boxSum(const uint64_t *table, int32_t x, int32_t y) const noexcept;
+    double fromSums(const Sums &s) const noexcept;
+
     PoolArray<uint8_t> block_;
     KernelTemplate tpl_{};
     Kernel kernel_ = nullptr;
+    int32_t level_ = 0;
     const uint8_t *scene_ = nullptr;
     int64_t pitch_ = 0;
+    int32_t sceneWidth_ = 0, sceneHeight_ = 0;
+    bool masked_ = false;
+    // With box sums: integral tables of s and s^2, (width + 1) columns
+    // each; the template as signed bytes t - 128 for the dot-product
+    // kernel (null without one), or the template for a product-only sum.
+    bool boxSums_ = false;
+    PoolArray<uint64_t> boxTables_;
+    int64_t boxCols_ = 0, boxPlane_ = 0;
+    PoolArray<int8_t> signed_;
+    int64_t signedStride_ = 0;
+    KernelTemplate productTpl_{};
     int32_t searched_ = 0;
     int64_t area_ = 0;
     // Sums of the template alone, for methods 5, -4 and -5.

@@ -59,6 +59,16 @@ Sums sumsPlain(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch) n
 Sums sumsAvx2(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch) noexcept;
 Sums sumsAvx512(const KernelTemplate &tpl, const uint8_t *scene, int64_t pitch) noexcept;
 
+// sum s * t' over a placement, t' the template bytes minus 128 laid out in
+// rows stride bytes apart, zero past the width (reads exactly width bytes
+// of each scene row).  AVX-512 VNNI only: call where the processor has it.
+int64_t productVnni(const int8_t *tpl, int64_t stride, int32_t width, int32_t height,
+                    const uint8_t *scene, int64_t pitch) noexcept;
+
+// productVnni of the four placements at scene + off[k], k < 4, into out.
+void productRow4(const int8_t *tpl, int64_t stride, int32_t width, int32_t height,
+                 const uint8_t *scene, int64_t pitch, const int64_t *off, int64_t *out) noexcept;
+
 // Vector accumulators hold 32-bit lanes; they are emptied into 64-bit sums
 // after at most this many blocks of 64 (or 32) bytes, which keeps every lane
 // below 2^31 for any template (a block adds at most 4 * 65025 to a lane).

@@ -12,6 +12,8 @@ using namespace qx::fynd;
 namespace {
 
 constexpr int64_t kEverywhere = std::numeric_limits<int32_t>::max();
+// Grids of at most this many placements per grid centre use box sums.
+constexpr int64_t kBoxSumGrid = 9;
 
 // The limit of qxMatchPatternE1, in the searched method's raw scores.
 double patternLimit(int32_t code, int32_t tw, int32_t th, double area, double limit) noexcept
@@ -111,13 +113,18 @@ QX_API int32_t qxMatchPatternE1(const QxImage *scene, const QxImage *pVeilScene,
         return 0;
     const double area = areaPrime(matcher.area());
     const int32_t tw = templ->width, th = templ->height;
+    const int32_t stepX = gridStep(tw, stepRatio, 2), stepY = gridStep(th, stepRatio, 2);
+    // A grid this fine scores most placements (the walks fill in the rest):
+    // the scene's own sums then come cheaper from tables of the whole scene.
+    if (int64_t{stepX} * stepY <= kBoxSumGrid)
+        matcher.useBoxSums();
     DescentQuery q{scene,
                    pVeilScene,
                    &matcher,
                    m,
                    Window{0, 0, kEverywhere, kEverywhere},
-                   gridStep(tw, stepRatio, 2),
-                   gridStep(th, stepRatio, 2),
+                   stepX,
+                   stepY,
                    patternLimit(method, tw, th, area, scoreLimit)};
     DescentHit hit;
     if (descend(q, &hit) != DescentOutcome::Found)

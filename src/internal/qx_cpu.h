@@ -36,6 +36,17 @@ inline bool cpuHasAvx512bw() noexcept
     return has;
 }
 
+// AVX-512 byte and word instructions together with the dot-product ones
+// (VNNI: four byte products summed into each 32-bit lane).
+inline bool cpuHasAvx512Vnni() noexcept
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return cpuHasAvx512bw() && __builtin_cpu_supports("avx512vnni") != 0;
+    }();
+    return has;
+}
+
 } // namespace qx
 
 #endif // QX_INTERNAL_CPU_H

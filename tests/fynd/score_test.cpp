@@ -246,6 +246,53 @@ TEST(MatchKernels, EveryFormGivesTheSameScores)
     }
 }
 
+// Box sums of the scene (and the dot-product kernel where the processor
+// has one) give every placement exactly the score of the plain sums, one
+// placement at a time or four of a row at once; templates around the
+// 64-byte block, heights not a multiple of four.
+TEST(MatchKernels, BoxSumsGiveTheSameScores)
+{
+    using qx::fynd::Matcher;
+    Image scene = noise(150, 83, 0, 255, 71);
+    struct Size {
+        int w, h;
+    } sizes[] = {{1, 1}, {37, 23}, {64, 64}, {70, 5}, {130, 3}};
+    for (const Size &z : sizes)
+        for (int searched : {5, -5}) {
+            SCOPED_TRACE(testing::Message() << z.w << "x" << z.h << " method " << searched);
+            Image templ = noise(z.w, z.h, 0, 255, 73 + z.w);
+            Matcher plain, boxed, boxedPlain; // the last without the dot-product kernel
+            ASSERT_TRUE(plain.prepare(scene.get(), templ.get(), nullptr, searched, 0));
+            ASSERT_TRUE(boxed.prepare(scene.get(), templ.get(), nullptr, searched));
+            ASSERT_TRUE(boxedPlain.prepare(scene.get(), templ.get(), nullptr, searched, 0));
+            ASSERT_TRUE(boxed.useBoxSums());
+            ASSERT_TRUE(boxedPlain.useBoxSums());
+            const int lastX = 150 - z.w, lastY = 83 - z.h;
+            for (int y = 0; y <= lastY; y += 3)
+                for (int x = 0; x <= lastX; x += 2) {
+                    ASSERT_EQ(boxed.score(x, y), plain.score(x, y)) << x << "," << y;
+                    ASSERT_EQ(boxedPlain.score(x, y), plain.score(x, y)) << x << "," << y;
+                }
+            for (int n = 1; n <= 4; ++n) {
+                const int xs[4] = {lastX, 0, lastX / 2, 1};
+                double got[4];
+                for (const Matcher *m : {&boxed, &boxedPlain}) {
+                    m->scoreRow(xs, lastY, n, got);
+                    for (int k = 0; k < n; ++k)
+                        EXPECT_EQ(got[k], plain.score(xs[k], lastY)) << n << " " << k;
+                }
+            }
+        }
+    // Other methods and masked templates keep their per-placement sums.
+    Image templ = noise(9, 7, 0, 255, 79);
+    Image mask = noise(9, 7, 0, 1, 83, QIT_BIN);
+    Matcher masked, other;
+    ASSERT_TRUE(masked.prepare(scene.get(), templ.get(), mask.get(), -5));
+    EXPECT_FALSE(masked.useBoxSums());
+    ASSERT_TRUE(other.prepare(scene.get(), templ.get(), nullptr, -4));
+    EXPECT_FALSE(other.useBoxSums());
+}
+
 // Large templates: sums beyond 32 bits stay exact, and the vector lanes are
 // emptied before they could overflow.
 TEST(MatchKernels, LargeTemplatesSumExactly)

@@ -276,6 +276,26 @@ TEST(MatchPatternE1, FindsCutOutsAtTheScenesCorners)
         }
 }
 
+// The finest grid (step ratio 0) scores through box sums of the scene:
+// two exact copies of the template score 1 alike, and the match stays the
+// one first in column order, here the left copy although it lies lower.
+TEST(MatchPatternE1, FinestGridKeepsTheFirstOfEqualMatches)
+{
+    Image scene = texture(140, 96, 139);
+    Image templ = cut(scene.get(), 60, 40, 21, 13);
+    paste(scene.get(), templ.get(), 17, 70);
+    for (float ratio : {0.0f, 0.25f}) {
+        QxMatchResult r[1] = {};
+        ASSERT_EQ(qxMatchPatternE1(scene.get(), nullptr, templ.get(), nullptr, -5, 0, ratio, 0.5, 0,
+                                   r, 1),
+                  1)
+            << ratio;
+        EXPECT_EQ(r[0].x, 17 + 10) << ratio;
+        EXPECT_EQ(r[0].y, 70 + 6) << ratio;
+        EXPECT_EQ(r[0].score, 1.0) << ratio;
+    }
+}
+
 TEST(MatchPatternE1, WalksReachThePeakFromEveryGridAlignment)
 {
     // Template positions at every offset from the coarse grid (steps 4 and
