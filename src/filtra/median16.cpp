@@ -174,34 +174,56 @@ void medianDirect(const Plane &s, const Plane &d, int32_t r)
 
 // The counts of the window's values: fine[v] for each level, coarse[v >> 8]
 // for each group of 256.
+//
+// The search starts where the last one ended: bin keeps the coarse bin of
+// the last answer with below, the count of values in lower coarse bins,
+// and level the last answer with belowInBin, the count of values of bin
+// below it.  The window moves one column at a time, so the median seldom
+// moves far and each search takes a few steps.
 struct Histogram {
     std::vector<uint32_t> coarse = std::vector<uint32_t>(256);
     std::vector<uint32_t> fine = std::vector<uint32_t>(65536);
+    int32_t bin = 0, level = 0;
+    uint32_t below = 0, belowInBin = 0;
     void add(uint16_t v)
     {
         ++coarse[v >> 8];
         ++fine[v];
+        below += (v >> 8) < bin;
+        belowInBin += (v >> 8) == bin && v < level;
     }
     void remove(uint16_t v)
     {
         --coarse[v >> 8];
         --fine[v];
+        below -= (v >> 8) < bin;
+        belowInBin -= (v >> 8) == bin && v < level;
     }
     void clear()
     {
         std::fill(coarse.begin(), coarse.end(), 0u);
         std::fill(fine.begin(), fine.end(), 0u);
+        bin = level = 0;
+        below = belowInBin = 0;
     }
     // The value with rank (counting from 0) in the window.
-    uint16_t at(uint32_t rank) const
+    uint16_t at(uint32_t rank)
     {
-        int32_t c = 0;
-        while (rank >= coarse[c])
-            rank -= coarse[c++];
-        int32_t v = c << 8;
-        while (rank >= fine[v])
-            rank -= fine[v++];
-        return static_cast<uint16_t>(v);
+        const int32_t was = bin;
+        while (below > rank)
+            below -= coarse[--bin];
+        while (below + coarse[bin] <= rank)
+            below += coarse[bin++];
+        if (bin != was) {
+            level = bin << 8;
+            belowInBin = 0;
+        }
+        const uint32_t r = rank - below; // below coarse[bin]: found in this bin
+        while (belowInBin > r)
+            belowInBin -= fine[--level];
+        while (belowInBin + fine[level] <= r)
+            belowInBin += fine[level++];
+        return static_cast<uint16_t>(level);
     }
 };
 
