@@ -805,3 +805,67 @@ TEST(DirectDecode, RandomDamageEndsAsThroughFreeImage)
 }
 
 } // namespace
+
+namespace {
+
+// Random damage to the files the new readers take (past their first bytes,
+// so the format stays the same): whatever a load answers, it is a clean
+// failure or an image of a size the header could hold; under the
+// sanitizers no read or write strays.
+TEST(DirectDecode, RandomDamageToEveryReaderEndsCleanly)
+{
+    TiffSpec lzw = tiff(23, 17, 8, 3, PHOTOMETRIC_RGB);
+    lzw.compression = COMPRESSION_LZW;
+    TiffSpec tiles = tiff(37, 21, 16, 1, PHOTOMETRIC_MINISBLACK);
+    tiles.tile = 16;
+    GifSpec gif;
+    gif.interlaced = true;
+    gif.colours = 16;
+    BmpSpec bmp;
+    bmp.bits = 4;
+    const Sample files[] = {
+        {"tiff lzw", writeTiff(lzw), FIF_TIFF, true},
+        {"tiff tiles", writeTiff(tiles), FIF_TIFF, true},
+        {"gif", writeGif(gif), FIF_GIF, true},
+        {"bmp", writeBmp(bmp), FIF_BMP, true},
+        {"pgm ascii", writePnm(2, 9, 7, 1000), FIF_PGM, true},
+        {"ppm raw", writePnm(6, 9, 7, 200), FIF_PPMRAW, true},
+        {"webp lossy", writeWebp(24, 16, true, false), FIF_WEBP, true},
+        {"webp lossless", writeWebp(24, 16, false, true), FIF_WEBP, true},
+    };
+    uint32_t state = 777;
+    int loaded = 0;
+    auto next = [&state](uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    for (const Sample &s : files)
+        for (int round = 0; round < 300; ++round) {
+            std::vector<uint8_t> bytes = s.bytes;
+            const int changes = 1 + static_cast<int>(next(4));
+            for (int i = 0; i < changes; ++i)
+                bytes[3 + next(static_cast<uint32_t>(bytes.size() - 3))] =
+                    static_cast<uint8_t>(next(256));
+            if (round % 5 == 0)
+                bytes.resize(3 + next(static_cast<uint32_t>(bytes.size() - 3)));
+            QxImage *img =
+                qxLoadImageInMemory(bytes.data(), static_cast<int32_t>(bytes.size()), s.format, 0);
+            const int32_t error = qxGetLastError();
+            if (img) {
+                EXPECT_EQ(QX_ERR_NONE, error);
+                EXPECT_GE(img->width, 1);
+                EXPECT_LE(static_cast<int64_t>(img->width) * img->height, int64_t{1} << 28);
+            } else {
+                EXPECT_TRUE(error == QX_ERR_LOAD_FAILED || error == QX_ERR_BAD_SIZE ||
+                            error == QX_ERR_BAD_TYPE)
+                    << s.name << " round " << round << " error " << error;
+            }
+            loaded += img != nullptr;
+            qxDestroyImage(img);
+        }
+    // Some damage leaves a loadable picture (a changed pixel), most does not.
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, 8 * 300);
+}
+
+} // namespace
