@@ -11,7 +11,7 @@ PYTHON := /usr/bin/python3
 
 # Everything the build, the tests and the demo use.
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev \
-            libfreeimage-dev libtiff-dev libpng-dev libjpeg-dev libwebp-dev libgif-dev libpolyclipping-dev libfontconfig-dev fontconfig \
+            libfreeimage-dev libtiff-dev libpng-dev libjpeg-dev libwebp-dev libgif-dev libdeflate-dev libpolyclipping-dev libfontconfig-dev fontconfig \
             fonts-dejavu-core fonts-liberation libcairo2-dev libeigen3-dev \
             libgtk-3-dev xvfb xdotool binutils clang-format git \
             python3 python3-dev pybind11-dev python3-numpy python3-pytest \

@@ -44,10 +44,11 @@
  * transparent RGBA pixels become the transparent index.
  *
  * One front, two roads.  Every load (a file, bytes in memory, into an
- * existing image, an image page) takes the file's bytes whole (a file is
- * read into memory once; one larger than the byte limit and 1 MiB is
- * refused with QX_ERR_BAD_SIZE) and reads its header first.  Then one of
- * two roads decodes it:
+ * existing image, an image page) takes the file's bytes whole and reads
+ * its header first (a file of 256 KiB or more is mapped, a smaller one
+ * read; one larger than the byte limit and 1 MiB is refused with
+ * QX_ERR_BAD_SIZE; a mapped file must not be cut short by another program
+ * while it loads).  Then one of two roads decodes it:
  *   format  road, for load flags 0 (and the flags listed)
  *   PNG     libpng into the image: 8-bit gray, gray+alpha, RGB, RGBA
  *           (flag PNG_IGNOREGAMMA too); palette, low-bit and 16-bit

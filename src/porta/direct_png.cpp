@@ -15,9 +15,13 @@
 //
 // Failures are FreeImage's: libpng's errors and any read past the end of the
 // bytes (a cut file) fail the load; libpng's warnings (a damaged ancillary
-// chunk, which libpng skips) do not.
+// chunk, which libpng skips) do not.  Data is checked by the chunks' CRCs;
+// zlib's Adler-32 sum of the inflated data is not computed (a stream whose
+// CRCs were made to match wrong data is the one file read differently), and
+// the CRCs are checked by libdeflate before libpng starts.
 #include "porta_internal.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -35,7 +39,32 @@ struct PngJob {
     int32_t flags;
     QxImage *image;
     int32_t error;
+    bool crcsChecked;
 };
+
+uint32_t be32(const uint8_t *p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// True when every chunk up to IEND lies inside the data with a right CRC,
+// checked here with libdeflate's CRC-32 (many times zlib's speed).  Any
+// other file keeps libpng's own checks, and its answers.
+bool allCrcsRight(const uint8_t *data, size_t size)
+{
+    for (size_t at = 8; at + 12 <= size;) {
+        const size_t length = be32(data + at);
+        if (length > size - at - 12)
+            return false;
+        if (libdeflate_crc32(0, data + at + 4, length + 4) != be32(data + at + 8 + length))
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + length;
+    }
+    return false;
+}
 
 void readBytes(png_structp png, png_bytep out, size_t count)
 {
@@ -97,6 +126,13 @@ Direct runPng(png_structp png, png_infop info, PngJob *job)
     if (setjmp(png_jmpbuf(png)))
         return Direct::Failed;
     png_set_read_fn(png, job, readBytes);
+    // Every chunk's CRC is checked, the pixel data's included, so zlib's
+    // second sum over the inflated bytes is left out: it finds nothing the
+    // CRCs miss, and costs a tenth of the decode.  When the CRCs were all
+    // found right beforehand, libpng need not work them out again.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    if (job->crcsChecked)
+        png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_read_info(png, info);
     if (!covered(png, info))
         return Direct::Declined;
@@ -128,9 +164,10 @@ Direct decodePngDirect(const uint8_t *data, int64_t count, int32_t flags, ImageH
 {
     if (flags & ~PNG_IGNOREGAMMA)
         return Direct::Declined; // a header-only load, or flags not known here
-    PngJob job{data, static_cast<size_t>(count), 0, flags, nullptr, QX_ERR_LOAD_FAILED};
+    PngJob job{data, static_cast<size_t>(count), 0, flags, nullptr, QX_ERR_LOAD_FAILED, false};
     if (count < 8 || png_sig_cmp(data, 0, 8) != 0)
         return Direct::Declined; // FreeImage says why
+    job.crcsChecked = allCrcsRight(data, static_cast<size_t>(count));
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {

@@ -4,6 +4,7 @@
 #include "porta_internal.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,8 +37,16 @@ bool Palette::gray() const noexcept
 
 // ---- file bytes -------------------------------------------------------------
 
+namespace {
+
+constexpr int64_t kMapFrom = int64_t{1} << 18; // 256 KiB
+
+} // namespace
+
 FileBytes::~FileBytes()
 {
+    if (mapped_)
+        munmap(mapped_, static_cast<size_t>(size));
     std::free(read_);
 }
 
@@ -46,13 +55,27 @@ int32_t FileBytes::open(const char *fileName)
     const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return QX_ERR_LOAD_FAILED;
-    // Read, not mapped: a file cut short by another program while it is
-    // read only reads short, where a mapping would fault.  No file is read
-    // past what the largest picture allowed could take (a pipe or a device
-    // may never end).
+    // No file is taken past what the largest picture allowed could need (a
+    // pipe or a device may never end).
     const int64_t most = currentLoadLimits().maxBytes + (int64_t{1} << 20);
     struct stat st;
     int32_t error = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) ? QX_ERR_NONE : QX_ERR_LOAD_FAILED;
+    if (!error && S_ISREG(st.st_mode) && st.st_size > most)
+        error = QX_ERR_BAD_SIZE;
+    // A large file is mapped: the readers take its pages straight from the
+    // file cache, with no copy and no fresh memory for the bytes.  Smaller
+    // ones are read.
+    if (!error && S_ISREG(st.st_mode) && st.st_size >= kMapFrom) {
+        void *at = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
+                        MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (at != MAP_FAILED) {
+            mapped_ = at;
+            data = static_cast<const uint8_t *>(at);
+            size = st.st_size;
+            ::close(fd);
+            return QX_ERR_NONE;
+        }
+    }
     int64_t capacity = 0;
     if (!error && S_ISREG(st.st_mode) && st.st_size > 0)
         capacity = st.st_size < most ? st.st_size + 1 : most + 1; // +1: sees the end

@@ -139,7 +139,7 @@ private:
 
 // ---- the front (front.cpp) ------------------------------------------------------
 
-// The bytes of a file, read whole.
+// The bytes of a file: mapped from 256 KiB on, read below.
 class FileBytes {
 public:
     const uint8_t *data = nullptr;
@@ -155,6 +155,7 @@ public:
     int32_t open(const char *fileName);
 
 private:
+    void *mapped_ = nullptr;
     uint8_t *read_ = nullptr;
 };
 

@@ -226,12 +226,43 @@ void putRow(const TiffLayout &l, int32_t type, const uint8_t *in, uint8_t *out, 
     }
 }
 
+// A row decoded in place (its samples already in the image's row) made
+// the image's.
+void fixRowInPlace(const TiffLayout &l, int32_t type, uint8_t *row, uint32_t width)
+{
+    if (type == QIT_RGB || type == QIT_RGBA) {
+        const int step = type == QIT_RGB ? 3 : 4;
+        for (uint32_t x = 0; x < width; ++x, row += step) {
+            const uint8_t red = row[0];
+            row[0] = row[2];
+            row[2] = red;
+        }
+    } else if (type == QIT_GRAY && l.photometric == PHOTOMETRIC_MINISWHITE) {
+        for (uint32_t x = 0; x < width; ++x)
+            row[x] = static_cast<uint8_t>(255 - row[x]);
+    }
+}
+
 bool readStrips(TIFF *tif, const TiffLayout &l, int32_t type, QxImage *image)
 {
     const tmsize_t rowBytes = TIFFScanlineSize(tif);
     const tmsize_t stripBytes = TIFFStripSize(tif);
     if (rowBytes <= 0 || stripBytes <= 0 || stripBytes < rowBytes * l.rowsPerStrip)
         return false;
+    // Rows laid out as the image lays them out are decoded into it, and
+    // fixed there while the strip is in the cache.
+    if (type != QIT_BIN && rowBytes == image->pitch) {
+        for (uint32_t y = 0; y < l.height; y += l.rowsPerStrip) {
+            const uint32_t rows = std::min(l.rowsPerStrip, l.height - y);
+            const tmsize_t want = rowBytes * rows;
+            uint8_t *first = image->data.ptr + static_cast<int64_t>(y) * image->pitch;
+            if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), first, want) != want)
+                return false;
+            for (uint32_t r = 0; r < rows; ++r)
+                fixRowInPlace(l, type, first + static_cast<int64_t>(r) * image->pitch, l.width);
+        }
+        return true;
+    }
     std::vector<uint8_t> strip(static_cast<size_t>(stripBytes));
     for (uint32_t y = 0; y < l.height; y += l.rowsPerStrip) {
         const uint32_t rows = std::min(l.rowsPerStrip, l.height - y);
