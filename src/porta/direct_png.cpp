@@ -42,12 +42,6 @@ struct PngJob {
     bool crcsChecked;
 };
 
-uint32_t be32(const uint8_t *p)
-{
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
 // True when every chunk up to IEND lies inside the data with a right CRC,
 // checked here with libdeflate's CRC-32 (many times zlib's speed).  Any
 // other file keeps libpng's own checks, and its answers.

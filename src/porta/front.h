@@ -61,6 +61,26 @@ bool fitsLoadLimits(int64_t width, int64_t height, int64_t bitsPerPixel,
 // refused (the scans of a 4000 x 3000 picture each cost a pass over it).
 constexpr int kMaxJpegScans = 64;
 
+// ---- bytes shared by the readers ------------------------------------------
+
+inline uint32_t be32(const uint8_t *p) noexcept
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+inline uint32_t le16(const uint8_t *p) noexcept
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+}
+inline uint32_t le32(const uint8_t *p) noexcept
+{
+    return le16(p) | le16(p + 2) << 16;
+}
+
+// The next number of a PNM header or ASCII sample from *at, skipping blanks
+// and comments; -1 when there is none (or above INT32_MAX) (read_pnm.cpp).
+int64_t pnmNumber(const uint8_t *d, int64_t n, int64_t *at);
+
 // ---- palettes shared by the readers ---------------------------------------
 
 // A palette of up to 256 colours, blue first, as a bitmap of the reader's

@@ -19,20 +19,6 @@ namespace qx {
 
 namespace {
 
-uint32_t be32(const uint8_t *p)
-{
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-uint32_t le16(const uint8_t *p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
-uint32_t le32(const uint8_t *p)
-{
-    return le16(p) | le16(p + 2) << 16;
-}
-
 // ---- PNG ----------------------------------------------------------------------
 
 int32_t pngFacts(const uint8_t *d, int64_t n, HeaderFacts *f)
@@ -179,32 +165,6 @@ int32_t bmpFacts(const uint8_t *d, int64_t n, HeaderFacts *f)
 }
 
 // ---- PNM ----------------------------------------------------------------------
-
-// The next number of a PNM header, skipping blanks and comments; -1 when
-// there is none.
-int64_t pnmNumber(const uint8_t *d, int64_t n, int64_t *at)
-{
-    while (*at < n) {
-        if (d[*at] == '#') {
-            while (*at < n && d[*at] != '\n' && d[*at] != '\r')
-                ++*at;
-        } else if (d[*at] == ' ' || (d[*at] >= '\t' && d[*at] <= '\r')) {
-            ++*at;
-        } else {
-            break;
-        }
-    }
-    if (*at >= n || d[*at] < '0' || d[*at] > '9')
-        return -1;
-    int64_t v = 0;
-    while (*at < n && d[*at] >= '0' && d[*at] <= '9') {
-        v = v * 10 + (d[*at] - '0');
-        if (v > INT32_MAX)
-            return -1;
-        ++*at;
-    }
-    return v;
-}
 
 int32_t pnmFacts(const uint8_t *d, int64_t n, HeaderFacts *f)
 {

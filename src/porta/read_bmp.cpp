@@ -21,15 +21,6 @@ namespace qx {
 
 namespace {
 
-uint32_t le16(const uint8_t *p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
-uint32_t le32(const uint8_t *p)
-{
-    return le16(p) | le16(p + 2) << 16;
-}
-
 struct BmpLayout {
     int64_t width, height;
     bool topDown;

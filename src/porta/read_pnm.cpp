@@ -15,10 +15,7 @@
 
 namespace qx {
 
-namespace {
-
-// The next number, skipping blanks and comments; -1 when there is none.
-int64_t number(const uint8_t *d, int64_t n, int64_t *at)
+int64_t pnmNumber(const uint8_t *d, int64_t n, int64_t *at)
 {
     while (*at < n) {
         if (d[*at] == '#') {
@@ -42,6 +39,8 @@ int64_t number(const uint8_t *d, int64_t n, int64_t *at)
     return v;
 }
 
+namespace {
+
 // A sample scaled to the image's range.
 inline int64_t scaled(int64_t v, int64_t maxval, bool wide)
 {
@@ -56,7 +55,7 @@ bool readAscii(const uint8_t *d, int64_t n, int64_t at, int kind, int64_t maxval
         for (int64_t x = 0; x < image->width; ++x)
             for (int64_t c = 0; c < samples; ++c) {
                 // A number that runs into the end of the data may be cut.
-                int64_t v = number(d, n, &at);
+                int64_t v = pnmNumber(d, n, &at);
                 if (v < 0 || at >= n)
                     return false;
                 if (kind != 1)
@@ -120,9 +119,9 @@ Direct decodePnmDirect(const uint8_t *data, int64_t count, int32_t flags, ImageH
         return Direct::Declined;
     const int kind = data[1] - '0';
     int64_t at = 2;
-    const int64_t w = number(data, count, &at);
-    const int64_t h = number(data, count, &at);
-    const int64_t maxval = kind == 1 || kind == 4 ? 1 : number(data, count, &at);
+    const int64_t w = pnmNumber(data, count, &at);
+    const int64_t h = pnmNumber(data, count, &at);
+    const int64_t maxval = kind == 1 || kind == 4 ? 1 : pnmNumber(data, count, &at);
     if (w < 1 || h < 1 || maxval < 1 || maxval > 65535)
         return Direct::Declined;
     const bool colour = kind == 3 || kind == 6;
