@@ -244,4 +244,43 @@ TEST(LoadFront, ColourPalettesLoadAsColour)
     EXPECT_EQ(QIT_RGB, fromPng->imageType);
 }
 
+// Top-down rows and the larger info headers (FreeImage's road refuses both
+// kinds of file): the same picture as the plain bottom-up file.
+TEST(LoadFront, BmpRowOrderAndHeadersGiveTheSamePicture)
+{
+    BmpSpec plain;
+    plain.width = 11;
+    plain.height = 6;
+    for (int bits : {8, 24, 32}) {
+        plain.bits = bits;
+        plain.grayPalette = bits == 8;
+        const std::vector<uint8_t> up = writeBmp(plain);
+        Image reference(
+            qxLoadImageInMemory(up.data(), static_cast<int32_t>(up.size()), FIF_BMP, 0));
+        ASSERT_TRUE(reference) << bits;
+        // Top-down: the same file rows, listed first to last; the picture
+        // is the bottom-up one turned upside down.
+        BmpSpec down = plain;
+        down.topDown = true;
+        const std::vector<uint8_t> flipped = writeBmp(down);
+        Image img(
+            qxLoadImageInMemory(flipped.data(), static_cast<int32_t>(flipped.size()), FIF_BMP, 0));
+        ASSERT_TRUE(img) << bits << " error " << qxGetLastError();
+        ASSERT_EQ(reference->imageType, img->imageType);
+        const int64_t rowBytes = static_cast<int64_t>(img->width) * bytesPerPixel(img->imageType);
+        for (int y = 0; y < img->height; ++y)
+            EXPECT_EQ(0, std::memcmp(row(img.get(), y), row(reference.get(), img->height - 1 - y),
+                                     static_cast<size_t>(rowBytes)))
+                << bits << " bits, row " << y;
+        // A 124-byte header (masks inside it) reads as the 40-byte one.
+        BmpSpec v5 = plain;
+        v5.infoSize = 124;
+        const std::vector<uint8_t> large = writeBmp(v5);
+        Image fromLarge(
+            qxLoadImageInMemory(large.data(), static_cast<int32_t>(large.size()), FIF_BMP, 0));
+        ASSERT_TRUE(fromLarge) << bits;
+        EXPECT_TRUE(sameImage(reference.get(), fromLarge.get())) << bits;
+    }
+}
+
 } // namespace
