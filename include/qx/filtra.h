@@ -106,7 +106,7 @@ typedef struct QxfPerspective {
  * sizes.  16-bit gray: the same median of 16-bit levels (equal to
  * cv::medianBlur on CV_16U, which takes only sizes 3 and 5); up to 7 x 7
  * by a median network over 16 pixels at a time, beyond by a sliding
- * histogram of 256 x 256 bins, about 2 ksize + 512 steps a pixel. */
+ * histogram of 256 x 256 bins, about 2 ksize updates a pixel. */
 QX_API QxImage *qxfMedian(const QxImage *src, int32_t ksize, QxImage *dst) QX_NOEXCEPT;
 
 /* Mean of the kw x kh box around every pixel (sizes 1 to QXF_MAX_KERNEL; an

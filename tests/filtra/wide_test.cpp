@@ -2,10 +2,12 @@
 // CV_16U (and a plain median where OpenCV's medianBlur stops at size 5),
 // derivatives into 32-bit matrices, and the transforms that refuse them.
 #include "filtra_helpers.h"
+#include "median_net16.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -282,4 +284,36 @@ TEST(FiltraWide, TransformsRefuseItAndDestinationsAreChecked)
     ASSERT_TRUE(odd);
     EXPECT_EQ(qxfGaussian(odd.get(), 1.0, 3, nullptr), nullptr);
     EXPECT_EQ(qxGetLastError(), QX_ERR_BAD_ARGUMENT);
+}
+
+// Both forms of the small medians' networks (compiled into this test), on
+// every window size they serve, against a plain median; values cluster
+// so ties are common.
+TEST(FiltraWide, MedianNetworksOfBothFormsPickTheMiddle)
+{
+    std::mt19937 rng(31);
+    qx::filtra::MedianLanes16 cells[49];
+    for (int k : {3, 5, 7})
+        for (bool avx2 : {false, true}) {
+            if (avx2 && !__builtin_cpu_supports("avx2")) {
+                std::printf("the processor lacks AVX2: only the baseline network is checked\n");
+                continue;
+            }
+            const qx::filtra::MedianOfLanes median = qx::filtra::medianOfLanes16(k, avx2);
+            for (int trial = 0; trial < 200; ++trial) {
+                const int spread = trial % 2 ? 65536 : 7;
+                for (int c = 0; c < k * k; ++c)
+                    for (int l = 0; l < 16; ++l)
+                        cells[c].v[l] = static_cast<uint16_t>(rng() % spread * (trial % 3 + 1));
+                uint16_t got[16];
+                median(cells, got);
+                for (int l = 0; l < 16; ++l) {
+                    std::vector<uint16_t> v;
+                    for (int c = 0; c < k * k; ++c)
+                        v.push_back(cells[c].v[l]);
+                    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+                    ASSERT_EQ(got[l], v[v.size() / 2]) << k << (avx2 ? " avx2" : " sse2");
+                }
+            }
+        }
 }
