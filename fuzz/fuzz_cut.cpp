@@ -17,6 +17,9 @@ namespace {
 using qxfuzz::Bytes;
 using qxfuzz::check;
 
+// Geometry values: not numbers, infinities, and finite values within 1024
+// (a map then holds at most a few million samples; the layout's own cap of
+// 2^24 samples takes seconds to fill and is the trax tests' business).
 double value(Bytes &in)
 {
     switch (in.u8() & 15) {
@@ -24,9 +27,9 @@ double value(Bytes &in)
     case 1: return std::numeric_limits<double>::infinity();
     case 2: return -std::numeric_limits<double>::infinity();
     case 3: return -static_cast<double>(in.u8());
-    case 4: return static_cast<double>(in.u16()) / 16.0;
-    case 5: return static_cast<double>(static_cast<int16_t>(in.u16()));
-    case 6: return 1e6 * static_cast<double>(in.u8());
+    case 4: return static_cast<double>(in.u16()) / 64.0;
+    case 5: return static_cast<double>(static_cast<int16_t>(in.u16()) % 1025);
+    case 6: return 1024.0;
     default: return static_cast<double>(in.u8()) + static_cast<double>(in.u8()) / 256.0;
     }
 }
@@ -78,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 2: qctUpdateMap(cut); break;
         case 3: qctMove(cut, value(in), value(in)); break;
         case 4: qctRotate(cut, value(in), value(in), value(in)); break;
-        case 5: qctScale(cut, value(in) / 64.0); break;
-        case 6: qctScaleEx(cut, value(in) / 64.0, value(in) / 64.0); break;
+        case 5: qctScale(cut, value(in) / 1024.0); break;
+        case 6: qctScaleEx(cut, value(in) / 1024.0, value(in) / 1024.0); break;
         case 7: {
             QxCut *copy = qctClone(cut);
             if (copy) {
