@@ -66,8 +66,9 @@
  *           32 bits; run-length files and OS/2 headers FreeImage's road
  *   PNM     our reader: PBM, PGM (up to 16 bits), PPM (8 bits), ASCII and
  *           raw; 16-bit PPM FreeImage's road
- *   others  FreeImage's road (ICO, PSD, DDS, PCX, TGA, XPM, HDR, EXR,
- *           J2K/JP2, RAW, ...)
+ *   others  FreeImage's road after the library's check of the file (ICO,
+ *           PSD, DDS, PCX, TGA, XPM, HDR, ...), or trusted files only
+ *           (EXR, J2K/JP2, RAW, ...): see "How each format is read"
  * The direct roads give exactly the image FreeImage's decode and the
  * conversion above give for the same bytes and flags; FreeImage's road
  * decodes into a bitmap of its own, which the image then copies.  Image
