@@ -22,17 +22,6 @@ using qxfuzz::Choice;
 using qxfuzz::kChoices;
 constexpr size_t kCount = qxfuzz::kChoiceCount;
 
-void check(const QxImage *img)
-{
-    if (!img)
-        return;
-    volatile uint8_t sink = 0;
-    for (int32_t y = 0; y < img->height; ++y)
-        sink = sink ^ img->data.ptr[static_cast<int64_t>(y) * img->pitch + img->pitch - 1];
-    if (img->width < 1 || img->height < 1 || img->imageType < 1)
-        std::abort();
-}
-
 bool multiPage(const Choice &c)
 {
     std::string f = c.name ? c.name : c.ext;
@@ -62,18 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::fclose(f);
 
     QxImage *img = qxLoadImage(path.c_str(), c.name, 0);
-    check(img);
+    qxfuzz::checkImage(img);
     if (!img && qxGetLastError() == 0)
         std::abort(); // a failure always names its reason
     qxDestroyImage(img);
     if (data[0] & 0x80) {
         QxImage *into = qxCreateImage(QIT_GRAY, 3, 2);
         if (qxLoadImageEx(into, path.c_str(), c.name, 0))
-            check(into);
+            qxfuzz::checkImage(into);
         qxDestroyImage(into);
         if (QxImagePage *page = qxOpenImagePage(path.c_str(), c.name, 0)) {
             QxImage *fromPage = qxLoadFromImagePage(page);
-            check(fromPage);
+            qxfuzz::checkImage(fromPage);
             qxDestroyImage(fromPage);
             qxCloseImagePage(page);
         }
@@ -84,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (int32_t i = 0; i < pages && i < 4; ++i)
                 if (QxImagePage *page = qxLockMultiImagePage(multi, i)) {
                     QxImage *fromPage = qxLoadFromImagePage(page);
-                    check(fromPage);
+                    qxfuzz::checkImage(fromPage);
                     qxDestroyImage(fromPage);
                     qxUnlockMultiImagePage(multi, page, 0);
                 }

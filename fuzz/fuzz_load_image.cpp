@@ -10,25 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
 #include "load_formats.h"
 
 using qxfuzz::kFormats;
-
-void check(const QxImage *img)
-{
-    if (!img)
-        return;
-    // Every row the image claims must be there to read.
-    volatile uint8_t sink = 0;
-    for (int32_t y = 0; y < img->height; ++y)
-        sink = sink ^ img->data.ptr[static_cast<int64_t>(y) * img->pitch + img->pitch - 1];
-    if (img->width < 1 || img->height < 1 || img->imageType < 1)
-        std::abort();
-}
-
-} // namespace
 
 // Load limits of 2^22 pixels and 64 MiB: any header may ask for that much,
 // so a run within the memory limit never stops on a size a header claims,
@@ -49,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int32_t count = static_cast<int32_t>(size - 1);
 
     QxImage *img = qxLoadImageInMemory(bytes, count, format, 0);
-    check(img);
+    qxfuzz::checkImage(img);
     if (!img && qxGetLastError() == 0)
         std::abort(); // a failure always names its reason
     qxDestroyImage(img);
@@ -57,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (data[0] & 0x80) {
         QxImage *into = qxCreateImage(QIT_GRAY, 3, 2);
         if (qxLoadImageInMemoryEx(into, bytes, count, format, 0))
-            check(into);
+            qxfuzz::checkImage(into);
         qxDestroyImage(into);
         QxImagePage *page = qxOpenImagePageInMemory(bytes, count, format, 0);
         if (page) {
             QxImage *fromPage = qxLoadFromImagePage(page);
-            check(fromPage);
+            qxfuzz::checkImage(fromPage);
             qxDestroyImage(fromPage);
             qxQuantizeImagePageColor(page, 0);
             qxCloseImagePage(page);

@@ -1,11 +1,27 @@
-// load_formats.h - the format codes the memory loader target picks from
-// with its first byte (make_seeds writes its seeds behind the same byte).
+// load_formats.h - what the loader targets share: the format codes and
+// names their first byte picks (make_seeds writes its seeds behind the same
+// byte) and the check of a loaded image.
 #ifndef QX_FUZZ_LOAD_FORMATS_H
 #define QX_FUZZ_LOAD_FORMATS_H
 
+#include <qx/pixo.h>
+
 #include <cstdint>
+#include <cstdlib>
 
 namespace qxfuzz {
+
+// Every row a loaded image claims must be there to read.
+inline void checkImage(const QxImage *img)
+{
+    if (!img)
+        return;
+    volatile uint8_t sink = 0;
+    for (int32_t y = 0; y < img->height; ++y)
+        sink = sink ^ img->data.ptr[static_cast<int64_t>(y) * img->pitch + img->pitch - 1];
+    if (img->width < 1 || img->height < 1 || img->imageType < 1)
+        std::abort();
+}
 
 // -1 (detect) four times, then FreeImage's decoders: BMP ICO JPEG PNG PPM
 // TARGA TIFF PSD GIF PCX RAS XPM DDS HDR SGI PPM-raw J2K JP2 PICT WBMP IFF

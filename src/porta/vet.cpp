@@ -53,6 +53,18 @@ bool VetData::read(int64_t offset, void *out, size_t n) const noexcept
     return true;
 }
 
+int64_t vetTimes(int64_t a, int64_t b) noexcept
+{
+    constexpr int64_t kHuge = INT64_MAX / 4;
+    int64_t out;
+    return mulSize(a, b, &out) && out < kHuge ? out : kHuge;
+}
+
+int32_t vetLimits(int64_t width, int64_t height, int64_t bits) noexcept
+{
+    return withinLoadLimits(width, height, bits) ? QX_ERR_NONE : QX_ERR_BAD_SIZE;
+}
+
 VetRoad vetRoad(int32_t format) noexcept
 {
     switch (format) {

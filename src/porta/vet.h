@@ -82,6 +82,12 @@ private:
     int64_t at_;
 };
 
+// a * b for sizes (both at least 0), saturated far above any data size.
+int64_t vetTimes(int64_t a, int64_t b) noexcept;
+// QX_ERR_BAD_SIZE when a bitmap of that size and depth is above the load
+// limits, else QX_ERR_NONE.
+int32_t vetLimits(int64_t width, int64_t height, int64_t bits) noexcept;
+
 // QX_ERR_NONE when FreeImage's reader for format may run on the data,
 // else the code the load fails with: QX_ERR_LOAD_FAILED (the data does not
 // hold what its header claims, or the format is read from trusted files

@@ -13,11 +13,6 @@ namespace {
 
 constexpr int kMostPages = 4096;
 
-int32_t limits(int64_t width, int64_t height, int64_t bits) noexcept
-{
-    return withinLoadLimits(width, height, bits) ? QX_ERR_NONE : QX_ERR_BAD_SIZE;
-}
-
 // A TIFF number of n bytes in the file's byte order.
 uint64_t number(VetCursor &c, bool big, int n) noexcept
 {
@@ -96,7 +91,7 @@ int32_t vetTiffPages(const VetData &data) noexcept
             }
         }
         if (width > 0 && height > 0 && bits > 0 && samples > 0 && bits <= 64 && samples <= 64)
-            if (int32_t error = limits(width, height, bits * samples < 8 ? 8 : bits * samples))
+            if (int32_t error = vetLimits(width, height, bits * samples < 8 ? 8 : bits * samples))
                 return error;
         c.seek(at + static_cast<int64_t>(entries) * entryBytes);
         next = number(c, big, offsetBytes);
@@ -133,7 +128,7 @@ int32_t vetGifFrames(const VetData &data, int32_t flags) noexcept
             c.u8(); // code size
             if (!c.ok)
                 break;
-            if (int32_t error = limits(width, height, 8))
+            if (int32_t error = vetLimits(width, height, 8))
                 return error;
             // Image data at all: one code (at least 2 bits) stands for at
             // most 4096 pixels.
@@ -152,7 +147,8 @@ int32_t vetGifFrames(const VetData &data, int32_t flags) noexcept
         for (uint32_t n = c.u8(); c.ok && n != 0; n = c.u8())
             c.skip(n);
     }
-    return framed && (flags & GIF_PLAYBACK) ? limits(screenWidth, screenHeight, 32) : QX_ERR_NONE;
+    return framed && (flags & GIF_PLAYBACK) ? vetLimits(screenWidth, screenHeight, 32)
+                                            : QX_ERR_NONE;
 }
 
 } // namespace qx

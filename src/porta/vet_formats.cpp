@@ -14,27 +14,11 @@ namespace qx {
 
 namespace {
 
-constexpr int64_t kHuge = INT64_MAX / 4;
-
-// a * b, saturated far above any data size (both at least 0).
-int64_t times(int64_t a, int64_t b) noexcept
-{
-    int64_t out;
-    return mulSize(a, b, &out) && out < kHuge ? out : kHuge;
-}
-
-// QX_ERR_BAD_SIZE when a bitmap of that size and depth is above the load
-// limits, else QX_ERR_NONE.
-int32_t limits(int64_t width, int64_t height, int64_t bits) noexcept
-{
-    return withinLoadLimits(width, height, bits) ? QX_ERR_NONE : QX_ERR_BAD_SIZE;
-}
-
 // The bytes of a row of width pixels of bits each, padded to 4 bytes, as
 // Windows bitmaps store them.
 int64_t dibRow(int64_t width, int64_t bits) noexcept
 {
-    return (times(width, bits) + 31) / 32 * 4;
+    return (vetTimes(width, bits) + 31) / 32 * 4;
 }
 
 // ---- icons -------------------------------------------------------------------
@@ -57,7 +41,7 @@ int32_t vetIconImage(const VetData &data, int64_t offset, int64_t bytes) noexcep
         int64_t width = c.be32(), height = c.be32();
         if (!c.ok || length != 13 || type != 0x49484452u || width < 1 || height < 1)
             return QX_ERR_LOAD_FAILED;
-        return limits(width, height, 64);
+        return vetLimits(width, height, 64);
     }
     VetCursor c(data, offset);
     uint32_t headerSize = c.le32();
@@ -71,14 +55,14 @@ int32_t vetIconImage(const VetData &data, int64_t offset, int64_t bytes) noexcep
         return QX_ERR_LOAD_FAILED;
     int64_t height = height2 / 2;
     // The AND mask may be merged into a 32-bit copy.
-    if (int32_t error = limits(width, height, 32))
+    if (int32_t error = vetLimits(width, height, 32))
         return error;
     int64_t need = 40;
     if (bits <= 8)
         need += int64_t{4} << bits;
-    need += times(dibRow(width, bits), height);
+    need += vetTimes(dibRow(width, bits), height);
     if (bits < 32)
-        need += times(dibRow(width, 1), height);
+        need += vetTimes(dibRow(width, 1), height);
     return need > bytes ? QX_ERR_LOAD_FAILED : QX_ERR_NONE;
 }
 
@@ -117,7 +101,7 @@ namespace {
 bool packBitsRowsFit(const VetData &data, int64_t tableAt, int64_t rows, int countBytes,
                      int64_t rowBytes) noexcept
 {
-    int64_t at = tableAt + times(rows, countBytes);
+    int64_t at = tableAt + vetTimes(rows, countBytes);
     if (at > data.size())
         return false;
     VetCursor table(data, tableAt);
@@ -197,7 +181,7 @@ int32_t vetPsd(const VetData &data) noexcept
     int64_t bits = depth * std::min<int64_t>(channels, 4);
     if (mode == 4 || mode == 9)
         bits *= 2;
-    if (int32_t error = limits(width, height, std::max<int64_t>(bits, 1)))
+    if (int32_t error = vetLimits(width, height, std::max<int64_t>(bits, 1)))
         return error;
     // Colour mode data (the palette of an indexed image: 768 bytes).
     int64_t colorData = c.be32();
@@ -227,10 +211,10 @@ int32_t vetPsd(const VetData &data) noexcept
     uint32_t compression = c.be16();
     if (!c.ok)
         return QX_ERR_LOAD_FAILED;
-    int64_t rowBytes = (times(width, depth) + 7) / 8;
-    int64_t rows = times(channels, height);
+    int64_t rowBytes = (vetTimes(width, depth) + 7) / 8;
+    int64_t rows = vetTimes(channels, height);
     if (compression == 0) {
-        if (times(rowBytes, rows) > data.size() - c.at())
+        if (vetTimes(rowBytes, rows) > data.size() - c.at())
             return QX_ERR_LOAD_FAILED;
     } else if (compression == 1) {
         if (!packBitsRowsFit(data, c.at(), rows, big ? 4 : 2, rowBytes))
@@ -269,7 +253,7 @@ int32_t vetHdr(const VetData &data) noexcept
     if (std::sscanf(resolution.c_str(), "-Y %ld +X %ld%c", &height, &width, &tail) != 2 ||
         height < 1 || width < 1 || height > 0x7fffffff || width > 0x7fffffff)
         return QX_ERR_LOAD_FAILED;
-    if (int32_t error = limits(width, height, 96))
+    if (int32_t error = vetLimits(width, height, 96))
         return error;
     int64_t dataAt = eol + 1 - head;
     int64_t left = data.size() - dataAt;
@@ -280,7 +264,7 @@ int32_t vetHdr(const VetData &data) noexcept
                     (mark[2] << 8 | mark[3]) == width;
     }
     int64_t least =
-        runLength ? times(height, 4 + 8 * ((width + 126) / 127)) : times(width, height) * 4;
+        runLength ? vetTimes(height, 4 + 8 * ((width + 126) / 127)) : vetTimes(width, height) * 4;
     return left < least ? QX_ERR_LOAD_FAILED : QX_ERR_NONE;
 }
 
@@ -305,9 +289,9 @@ int32_t vetPfm(const VetData &data) noexcept
         return QX_ERR_LOAD_FAILED;
     int64_t dataAt = 2 + used + 1;
     int64_t channels = head[1] == 'F' ? 3 : 1;
-    if (int32_t error = limits(width, height, 32 * channels))
+    if (int32_t error = vetLimits(width, height, 32 * channels))
         return error;
-    bool short_ = data.size() - dataAt < times(times(width, height), channels * 4);
+    bool short_ = data.size() - dataAt < vetTimes(vetTimes(width, height), channels * 4);
     return short_ ? QX_ERR_LOAD_FAILED : QX_ERR_NONE;
 }
 
@@ -331,21 +315,21 @@ int32_t vetDds(const VetData &data) noexcept
         return QX_ERR_LOAD_FAILED;
     bool rgb = !(formatFlags & 0x4) && (formatFlags & 0x40);
     if (int32_t error =
-            limits(width, height, rgb && bitCount >= 8 && bitCount <= 32 ? bitCount : 32))
+            vetLimits(width, height, rgb && bitCount >= 8 && bitCount <= 32 ? bitCount : 32))
         return error;
     int64_t least;
     if (formatFlags & 0x4) {
-        int64_t blocks = times((width + 3) / 4, (height + 3) / 4);
+        int64_t blocks = vetTimes((width + 3) / 4, (height + 3) / 4);
         if (fourCC == 0x31545844u) // DXT1
-            least = times(blocks, 8);
+            least = vetTimes(blocks, 8);
         else if (fourCC == 0x33545844u || fourCC == 0x35545844u) // DXT3, DXT5
-            least = times(blocks, 16);
+            least = vetTimes(blocks, 16);
         else
             return QX_ERR_LOAD_FAILED;
     } else if (formatFlags & 0x40) {
         if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
             return QX_ERR_LOAD_FAILED;
-        least = times(times(width, height), bitCount / 8);
+        least = vetTimes(vetTimes(width, height), bitCount / 8);
     } else {
         return QX_ERR_LOAD_FAILED;
     }

@@ -17,24 +17,11 @@ namespace qx {
 
 namespace {
 
-constexpr int64_t kHuge = INT64_MAX / 4;
-
-int64_t times(int64_t a, int64_t b) noexcept
-{
-    int64_t out;
-    return mulSize(a, b, &out) && out < kHuge ? out : kHuge;
-}
-
-int32_t limits(int64_t width, int64_t height, int64_t bits) noexcept
-{
-    return withinLoadLimits(width, height, bits) ? QX_ERR_NONE : QX_ERR_BAD_SIZE;
-}
-
 // Bytes that unpack to at least `bytes` when each packet of packetBytes
 // gives at most perPacket bytes.
 int64_t leastPacked(int64_t bytes, int64_t perPacket, int64_t packetBytes) noexcept
 {
-    return times((bytes + perPacket - 1) / perPacket, packetBytes);
+    return vetTimes((bytes + perPacket - 1) / perPacket, packetBytes);
 }
 
 } // namespace
@@ -63,9 +50,9 @@ int32_t vetPcx(const VetData &data) noexcept
     // width pixels out of them.
     if (lineBytes * 8 < width * bits)
         return QX_ERR_LOAD_FAILED;
-    if (int32_t error = limits(width, height, 32))
+    if (int32_t error = vetLimits(width, height, 32))
         return error;
-    int64_t packed = times(times(lineBytes, planes), height);
+    int64_t packed = vetTimes(vetTimes(lineBytes, planes), height);
     // A 256-colour palette follows the pixels (0x0C and 768 bytes).
     int64_t palette = bits == 8 && planes == 1 ? 769 : 0;
     int64_t end = data.size() - palette;
@@ -119,13 +106,13 @@ int32_t vetTarga(const VetData &data) noexcept
             return QX_ERR_LOAD_FAILED;
         mapBytes = mapLength * ((mapBits + 7) / 8);
     }
-    if (int32_t error = limits(width, height, 32))
+    if (int32_t error = vetLimits(width, height, 32))
         return error;
     int64_t pixelBytes = (depth + 7) / 8;
-    int64_t pixels = times(width, height);
+    int64_t pixels = vetTimes(width, height);
     int64_t dataAt = 18 + idLength + mapBytes;
     int64_t least =
-        imageType & 8 ? leastPacked(pixels, 128, 1 + pixelBytes) : times(pixels, pixelBytes);
+        imageType & 8 ? leastPacked(pixels, 128, 1 + pixelBytes) : vetTimes(pixels, pixelBytes);
     if (data.size() - dataAt < least)
         return QX_ERR_LOAD_FAILED;
     // Run-length packets walked to the last pixel: the reader reads them
@@ -155,7 +142,7 @@ int32_t vetTarga(const VetData &data) noexcept
         if (stamp != 0) {
             VetCursor s(data, stamp);
             int64_t sw = s.u8(), sh = s.u8();
-            if (!s.ok || times(times(sw, sh), pixelBytes) > data.size() - stamp - 2)
+            if (!s.ok || vetTimes(vetTimes(sw, sh), pixelBytes) > data.size() - stamp - 2)
                 return QX_ERR_LOAD_FAILED;
         }
     }
@@ -179,7 +166,7 @@ int32_t vetRas(const VetData &data) noexcept
         return QX_ERR_LOAD_FAILED;
     if (depth != 1 && depth != 8 && depth != 24 && depth != 32)
         return QX_ERR_LOAD_FAILED;
-    if (int32_t error = limits(width, height, 32))
+    if (int32_t error = vetLimits(width, height, 32))
         return error;
     // A colour map fills the palette: only 1- and 8-bit pictures have one
     // (the reader wrote a map of a 24-bit picture through a null palette),
@@ -189,8 +176,8 @@ int32_t vetRas(const VetData &data) noexcept
         return QX_ERR_LOAD_FAILED;
     if (mapLength > data.size() - 32)
         return QX_ERR_LOAD_FAILED;
-    int64_t line = (times(width, depth) + 15) / 16 * 2;
-    int64_t packed = times(line, height);
+    int64_t line = (vetTimes(width, depth) + 15) / 16 * 2;
+    int64_t packed = vetTimes(line, height);
     // Run-length: an escape of 3 bytes gives at most 256 bytes.
     int64_t least = type == 2 ? leastPacked(packed, 256, 3) : packed;
     return data.size() - 32 - mapLength < least ? QX_ERR_LOAD_FAILED : QX_ERR_NONE;
@@ -217,11 +204,11 @@ int32_t vetSgi(const VetData &data) noexcept
         planes = 1;
     if (height < 1 || planes < 1 || planes > 4)
         return QX_ERR_LOAD_FAILED;
-    if (int32_t error = limits(width, height, 32))
+    if (int32_t error = vetLimits(width, height, 32))
         return error;
     int64_t rows = height * planes;
     if (storage == 0) {
-        if (times(width, rows) > data.size() - 512)
+        if (vetTimes(width, rows) > data.size() - 512)
             return QX_ERR_LOAD_FAILED;
     } else {
         if (rows * 8 > data.size() - 512)
@@ -272,9 +259,10 @@ int32_t vetWbmp(const VetData &data) noexcept
     int64_t width = number(), height = number();
     if (!c.ok || type != 0 || (fixed & 0x80) || width < 1 || height < 1)
         return QX_ERR_LOAD_FAILED;
-    if (int32_t error = limits(width, height, 8))
+    if (int32_t error = vetLimits(width, height, 8))
         return error;
-    return times((width + 7) / 8, height) > data.size() - c.at() ? QX_ERR_LOAD_FAILED : QX_ERR_NONE;
+    return vetTimes((width + 7) / 8, height) > data.size() - c.at() ? QX_ERR_LOAD_FAILED
+                                                                    : QX_ERR_NONE;
 }
 
 // ---- XPM and XBM ------------------------------------------------------------------
@@ -325,9 +313,9 @@ int32_t vetXpm(const VetData &data) noexcept
         width < 1 || height < 1 || colours < 1 || chars < 1 || chars > 8 || width > 0xffffff ||
         height > 0xffffff || colours > (1 << 20))
         return QX_ERR_LOAD_FAILED;
-    if (int32_t error = limits(width, height, colours <= 256 ? 8 : 24))
+    if (int32_t error = vetLimits(width, height, colours <= 256 ? 8 : 24))
         return error;
-    if (times(colours, chars + 5) + times(height, times(width, chars) + 2) > data.size())
+    if (vetTimes(colours, chars + 5) + vetTimes(height, vetTimes(width, chars) + 2) > data.size())
         return QX_ERR_LOAD_FAILED;
     std::unordered_set<std::string_view> table;
     for (long i = 0; i < colours; ++i) {
@@ -375,9 +363,9 @@ int32_t vetXbm(const VetData &data) noexcept
     long height = std::strtol(text.c_str() + h + 7, nullptr, 10);
     if (width < 1 || height < 1 || width > 0x7fffffff || height > 0x7fffffff)
         return QX_ERR_LOAD_FAILED;
-    if (int32_t error = limits(width, height, 8))
+    if (int32_t error = vetLimits(width, height, 8))
         return error;
-    return data.size() < times((width + 7) / 8, height) * 3 ? QX_ERR_LOAD_FAILED : QX_ERR_NONE;
+    return data.size() < vetTimes((width + 7) / 8, height) * 3 ? QX_ERR_LOAD_FAILED : QX_ERR_NONE;
 }
 
 // ---- Koala and Dr. Halo -------------------------------------------------------------
@@ -387,7 +375,7 @@ int32_t vetXbm(const VetData &data) noexcept
 // decodes to 320 x 200 colour pixels.
 int32_t vetKoala(const VetData &data) noexcept
 {
-    if (int32_t error = limits(320, 200, 24))
+    if (int32_t error = vetLimits(320, 200, 24))
         return error;
     return data.size() >= 10001 ? QX_ERR_NONE : QX_ERR_LOAD_FAILED;
 }
@@ -403,7 +391,7 @@ int32_t vetCut(const VetData &data) noexcept
     c.le16();
     if (!c.ok || width < 1 || height < 1)
         return QX_ERR_LOAD_FAILED;
-    if (int32_t error = limits(width, height, 8))
+    if (int32_t error = vetLimits(width, height, 8))
         return error;
     int64_t size = width * height, done = 0, column = 0, row = 0;
     while (done < size) {
