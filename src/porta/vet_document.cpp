@@ -90,6 +90,15 @@ int32_t vetTiffPages(const VetData &data) noexcept
             default: break;
             }
         }
+        // FreeImage's TIFF reader copies pixels of several samples as
+        // (bits / 8) x samples bytes, of 1, 2, 3, 4, 6, 8, 12 or 16 bytes,
+        // and stops the process (an assertion) on any other.
+        int64_t pixelBytes = bits / 8 * samples;
+        if (samples > 1 &&
+            (bits % 8 != 0 ||
+             (pixelBytes != 2 && pixelBytes != 3 && pixelBytes != 4 && pixelBytes != 6 &&
+              pixelBytes != 8 && pixelBytes != 12 && pixelBytes != 16)))
+            return QX_ERR_LOAD_FAILED;
         if (width > 0 && height > 0 && bits > 0 && samples > 0 && bits <= 64 && samples <= 64)
             if (int32_t error = vetLimits(width, height, bits * samples < 8 ? 8 : bits * samples))
                 return error;
