@@ -10,8 +10,18 @@ namespace {
 
 // GIF holds 8-bit palette images only: other bitmaps are quantized (Wu,
 // fully transparent pixels keyed white).  false with QX_ERR_NO_MEMORY.
+// WebP is written from 24- and 32-bit bitmaps only: FreeImage's writer
+// frees a pointer it never allocated for an 8-bit one (the process
+// aborts), so gray and binary images go as 24-bit.
 bool fitForFormat(int32_t format, Bitmap *bitmap)
 {
+    if (format == FIF_WEBP && FreeImage_GetBPP(bitmap->get()) < 24) {
+        Bitmap wide(FreeImage_ConvertTo24Bits(bitmap->get()));
+        if (!wide)
+            return fail(QX_ERR_NO_MEMORY, false);
+        *bitmap = std::move(wide);
+        return true;
+    }
     if (format != FIF_GIF || FreeImage_GetBPP(bitmap->get()) == 8)
         return true;
     Bitmap reduced = reduceToPalette(bitmap->get(), FIQ_WUQUANT, kWhiteKey);

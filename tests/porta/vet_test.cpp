@@ -133,3 +133,26 @@ TEST(CheckedFormats, DocumentPagesKeepToTheLimits)
     }
     qxSetLoadLimits(0, 0);
 }
+
+// FreeImage's WebP writer aborted the process on 8-bit bitmaps: gray and
+// binary images are written as 24-bit and read back with their levels.
+TEST(SavedFiles, GrayAndBinaryWebPEncode)
+{
+    for (int32_t type : {QIT_GRAY, QIT_BIN}) {
+        Image img = patternImage(type, 13, 5);
+        std::vector<uint8_t> webp = encode(img.get(), FIF_WEBP, WEBP_LOSSLESS);
+        ASSERT_FALSE(webp.empty()) << type;
+        Image back(
+            qxLoadImageInMemory(webp.data(), static_cast<int32_t>(webp.size()), FIF_WEBP, 0));
+        ASSERT_TRUE(back) << type;
+        ASSERT_EQ(back->width, 13);
+        ASSERT_EQ(back->height, 5);
+        // Gray levels come back in every channel (binary as 0 and 255).
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 13; ++x) {
+                uint8_t v = row(img.get(), y)[x];
+                EXPECT_EQ(row(back.get(), y)[x * 3 + 1], type == QIT_BIN ? v * 255 : v)
+                    << type << " " << x << "," << y;
+            }
+    }
+}
